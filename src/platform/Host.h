@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Everything a person or the operating system answers: message boxes, file and folder
+// dialogs, the printer choice, opening documents, the calculator, the clock, the program's
+// own folder and name, and ending the process. Windows receive a Host; nothing else in the
+// program shows a dialog, reads the clock or ends the process. Tests give a scripted one.
+class Host
+{
+public:
+    enum class Buttons { Ok, YesNo };
+    enum class Answer { Ok, Yes, No };
+
+    virtual ~Host() = default;
+
+    // A message box without icon. An empty title means the application title "青木记账".
+    Answer ask(const QString &text, const QString &title, Buttons buttons)
+    {
+        return messageBox(text, title.isEmpty() ? applicationTitle() : title, buttons);
+    }
+    // OK-only box with the application title.
+    void tell(const QString &text) { ask(text, QString(), Buttons::Ok); }
+    static QString applicationTitle() { return QStringLiteral("青木记账"); }
+
+    // Save dialog without filter or default extension: none when cancelled.
+    virtual std::optional<QString> saveFileName(QWidget *owner) = 0;
+    // Folder browser with a prompt: none when cancelled, "" when the chosen item is not a
+    // folder of the file system; otherwise the path as the system gives it.
+    virtual std::optional<QString> browseForFolder(QWidget *owner, const QString &prompt) = 0;
+    // Printer dialog on the given printer: false when cancelled.
+    virtual bool choosePrinter(QWidget *owner, QPrinter &printer) = 0;
+    // Opens a document with its associated program: false when it is missing, unreadable or
+    // nothing is associated with its type.
+    virtual bool openDocument(const QString &path) = 0;
+    // Ends the calculator this program started before, if it still runs, and starts a new one:
+    // false when no calculator is installed.
+    virtual bool restartCalculator() = 0;
+
+    virtual QDateTime now() const = 0;
+    // The folder of the executable, without a trailing separator.
+    virtual QString programFolder() const = 0;
+    // The executable's name without extension.
+    virtual QString executableName() const = 0;
+
+    // Ends the program at once: no further handler, close event or destructor runs. (A scripted
+    // Host only records it; handlers therefore return right after calling it.)
+    virtual void endProgram() = 0;
+
+protected:
+    virtual Answer messageBox(const QString &text, const QString &title, Buttons buttons) = 0;
+};

@@ -1,0 +1,371 @@
+#include "Connection.h"
+
+#include "DbFileHeader.h"
+#include "FieldCodec.h"
+#include "JetDialect.h"
+#include "JzdbVfs.h"
+#include "Money.h"
+#include "StorageError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kStatementCacheSize = 64;
+constexpr int kBusyTimeoutMs = 2000;
+
+bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+} // namespace
+
+// --- connection texts ----------------------------------------------------------------------
+
+namespace ConnectionText {
+
+QString formA(const QString &path)
+{
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;"_s + u"Data Source="_s +
+           path;
+}
+
+QString formB(const QString &path)
+{
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + path +
+           u";Persist Security Info=False"_s;
+}
+
+QString dataSource(const QString &connectionText)
+{
+    for (const QString &pair : connectionText.split(u';')) {
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq > 0 && pair.first(eq).trimmed().compare(u"Data Source"_s, Qt::CaseInsensitive) == 0)
+            return pair.sliced(eq + 1).trimmed();
+    }
+    throw StorageError(u"连接字符串中没有数据源（Data Source）：%1"_s.arg(connectionText));
+}
+
+} // namespace ConnectionText
+
+// --- Statement -----------------------------------------------------------------------------
+
+Statement::Statement(Connection *connection, sqlite3_stmt *stmt, bool cached)
+    : connection_(connection), stmt_(stmt), cached_(cached)
+{}
+
+Statement::Statement(Statement &&other) noexcept
+    : connection_(other.connection_), stmt_(other.stmt_), cached_(other.cached_)
+{
+    other.stmt_ = nullptr;
+}
+
+Statement::~Statement()
+{
+    if (stmt_)
+        connection_->release(stmt_, cached_);
+}
+
+Statement &Statement::bind(int index, const QVariant &value)
+{
+    const QVariant v = FieldCodec::toEngine(value);
+    int rc = SQLITE_OK;
+    switch (v.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        throw StorageError::fromEngine(connection_->db_, u"绑定SQL参数失败"_s);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    StorageError error = StorageError::fromEngine(connection_->db_, u"执行SQL语句失败"_s);
+    sqlite3_reset(stmt_);
+    throw error;
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+const char *Statement::declaredType(int column) const
+{
+    return sqlite3_column_decltype(stmt_, column);
+}
+
+qint64 Statement::int64(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+// --- Connection ----------------------------------------------------------------------------
+
+Connection::Connection(sqlite3 *db, const QString &path) : db_(db), path_(path)
+{
+    fileIdentity(path, device_, inode_);
+}
+
+Connection::~Connection()
+{
+    for (const CachedStatement &entry : std::as_const(cache_))
+        sqlite3_finalize(entry.stmt);
+    sqlite3_close_v2(db_);
+}
+
+std::shared_ptr<Connection> Connection::open(const QString &connectionText)
+{
+    return openFile(ConnectionText::dataSource(connectionText));
+}
+
+std::shared_ptr<Connection> Connection::openFile(const QString &path)
+{
+    return openPath(path, false);
+}
+
+std::shared_ptr<Connection> Connection::createFile(const QString &path)
+{
+    if (QFile::exists(path))
+        throw StorageError(u"数据库文件已存在，不会覆盖：%1"_s.arg(QDir::toNativeSeparators(path)));
+    return openPath(path, true);
+}
+
+std::shared_ptr<Connection> Connection::openPath(const QString &path, bool create)
+{
+    jzdb::registerVfs();
+    registerMoneyMetaType();
+    const QString where = QDir::toNativeSeparators(path);
+    if (!create) {
+        // Refuse before the engine sees the file: a missing file must never be created, and a
+        // locked or foreign one gets its own reason rather than the engine's generic one.
+        const DbFileHeader::State state = DbFileHeader::inspect(path);
+        if (state != DbFileHeader::State::Unlocked && state != DbFileHeader::State::Empty)
+            throw StorageError(DbFileHeader::refusal(state, path));
+    }
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, jzdb::kVfsName) !=
+        SQLITE_OK) {
+        const StorageError error =
+            StorageError::fromEngine(db, u"无法打开数据库文件 %1"_s.arg(where));
+        sqlite3_close_v2(db);
+        throw error;
+    }
+    std::shared_ptr<Connection> connection(new Connection(db, path));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The main file alone holds the whole database whenever no transaction is open, so a byte
+    // copy of it is a complete backup. Reading the journal mode also reads the file's first page,
+    // which tells a damaged file at once.
+    try {
+        connection->executeScript(
+            u"PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-8192;"_s);
+        connection->execute(u"SELECT count(*) FROM sqlite_master"_s);
+    } catch (const StorageError &e) {
+        throw StorageError(
+            u"数据库文件已损坏或不是本程序的数据库：%1\n%2"_s.arg(where, e.message()));
+    }
+    return connection;
+}
+
+bool Connection::isSameFile() const
+{
+    quint64 device = 0, inode = 0;
+    return fileIdentity(path_, device, inode) && device == device_ && inode == inode_;
+}
+
+void Connection::checkReopen() const
+{
+    const DbFileHeader::State state = DbFileHeader::inspect(path_);
+    if (state != DbFileHeader::State::Unlocked && state != DbFileHeader::State::Empty)
+        throw StorageError(DbFileHeader::refusal(state, path_));
+}
+
+sqlite3_stmt *Connection::compile(const QString &text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, &tail) != SQLITE_OK)
+        throw StorageError::fromEngine(db_, u"SQL语句有误"_s);
+    if (!stmt)
+        throw StorageError(u"SQL语句为空"_s);
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(stmt);
+        throw StorageError(u"一次只能执行一条SQL语句：%1"_s.arg(text));
+    }
+    return stmt;
+}
+
+Statement Connection::prepare(const QString &sql)
+{
+    const JetDialect::Translated translated = JetDialect::translate(sql);
+    sqlite3_stmt *stmt = nullptr;
+    bool cached = false;
+    auto found = cache_.find(translated.text);
+    if (found != cache_.end() && !found->inUse) {
+        stmt = found->stmt;
+        found->inUse = true;
+        ages_.splice(ages_.begin(), ages_, found->age);
+        cached = true;
+    } else if (found == cache_.end()) {
+        stmt = compile(translated.text);
+        if (cache_.size() >= kStatementCacheSize) {
+            // Drop the least recently used statement that nobody is using.
+            for (auto it = ages_.rbegin(); it != ages_.rend(); ++it) {
+                auto victim = cache_.find(*it);
+                if (!victim->inUse) {
+                    sqlite3_finalize(victim->stmt);
+                    ages_.erase(std::next(it).base());
+                    cache_.erase(victim);
+                    break;
+                }
+            }
+        }
+        ages_.push_front(translated.text);
+        cache_.insert(translated.text, {stmt, true, ages_.begin()});
+        cached = true;
+    } else {
+        stmt = compile(translated.text); // the cached copy is busy: a private one
+    }
+    Statement statement(this, stmt, cached);
+    for (int i = 0; i < translated.arguments.size(); ++i)
+        statement.bind(i + 1, translated.arguments[i]);
+    return statement;
+}
+
+void Connection::release(sqlite3_stmt *stmt, bool cached)
+{
+    if (!cached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (CachedStatement &entry : cache_)
+        if (entry.stmt == stmt) {
+            entry.inUse = false;
+            return;
+        }
+}
+
+void Connection::execute(const QString &sql)
+{
+    prepare(sql).run();
+}
+
+void Connection::executeScript(const QString &sql)
+{
+    const QByteArray utf8 = JetDialect::translate(sql).text.toUtf8();
+    char *error = nullptr;
+    if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));
+        sqlite3_free(error);
+        throw StorageError(u"执行SQL语句失败：%1"_s.arg(text));
+    }
+}
+
+qint64 Connection::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Connection::hasRowCounter()
+{
+    if (rowCounter_ < 0) {
+        Statement probe = prepare(
+            u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name='jz_rowcount'"_s);
+        probe.step();
+        rowCounter_ = probe.int64(0) > 0 ? 1 : 0;
+    }
+    return rowCounter_ == 1;
+}
+
+// --- Transaction ---------------------------------------------------------------------------
+
+Connection::Transaction::Transaction(Connection &connection)
+    : connection_(connection), nested_(!sqlite3_get_autocommit(connection.db_))
+{
+    connection_.executeScript(nested_ ? u"SAVEPOINT jz_nested"_s : u"BEGIN IMMEDIATE"_s);
+}
+
+Connection::Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    // Rolling back cannot sensibly fail; if it does the engine rolls back at close.
+    const char *sql = nested_ ? "ROLLBACK TO jz_nested; RELEASE jz_nested" : "ROLLBACK";
+    sqlite3_exec(connection_.db_, sql, nullptr, nullptr, nullptr);
+}
+
+void Connection::Transaction::commit()
+{
+    connection_.executeScript(nested_ ? u"RELEASE jz_nested"_s : u"COMMIT"_s);
+    done_ = true;
+}

@@ -1,0 +1,225 @@
+#include "JetDialect.h"
+
+#include "SqlLexer.h"
+#include "StorageError.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+using SqlLexer::Kind;
+using SqlLexer::Token;
+
+namespace JetDialect {
+
+namespace {
+
+bool isDataStatement(QStringView firstWord)
+{
+    for (const auto keyword : {u"SELECT", u"INSERT", u"UPDATE", u"DELETE", u"REPLACE", u"WITH"})
+        if (SqlLexer::isKeyword(firstWord, keyword))
+            return true;
+    return false;
+}
+
+// Keywords that end an ORDER BY / GROUP BY list at the same nesting depth.
+bool endsByClause(QStringView word)
+{
+    for (const auto keyword : {u"LIMIT", u"HAVING", u"WINDOW", u"UNION", u"EXCEPT", u"INTERSECT",
+                               u"SELECT", u"FROM", u"WHERE", u"ON"})
+        if (SqlLexer::isKeyword(word, keyword))
+            return true;
+    return false;
+}
+
+QVariant numberValue(QStringView text)
+{
+    bool ok = false;
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'E')) {
+        const qlonglong integer = text.toLongLong(&ok);
+        if (ok)
+            return integer;
+    }
+    return text.toDouble(); // beyond 64 bits SQLite reads an integer literal as real too
+}
+
+QString isoDate(const QString &sql, const Token &token)
+{
+    const QDate date = parseDateLiteral(token.text(sql).sliced(1, token.end - token.begin - 2));
+    if (!date.isValid())
+        throw StorageError(u"SQL语句中的日期无效：%1"_s.arg(token.text(sql)));
+    return date.toString(u"yyyy-MM-dd"_s);
+}
+
+std::vector<Token> significant(const std::vector<Token> &tokens)
+{
+    std::vector<Token> out;
+    for (const Token &t : tokens)
+        if (t.kind != Kind::Space)
+            out.push_back(t);
+    return out;
+}
+
+} // namespace
+
+QDate parseDateLiteral(QStringView text)
+{
+    const QChar sep = text.contains(u'/') ? u'/' : u'-';
+    const auto parts = text.trimmed().split(sep);
+    if (parts.size() != 3)
+        return QDate();
+    bool okY = false, okM = false, okD = false;
+    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
+    if (!okY || !okM || !okD || parts[0].size() != 4)
+        return QDate();
+    return QDate(y, m, d);
+}
+
+Translated translate(const QString &sql)
+{
+    const std::vector<Token> tokens = SqlLexer::tokenize(sql);
+    const std::vector<Token> words = significant(tokens);
+    // Only one data statement is lifted; a text with its own parameters is bound by its caller.
+    bool lift = !words.empty() && words.front().kind == Kind::Word &&
+                isDataStatement(words.front().text(sql));
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i].kind == Kind::Param || (words[i].text(sql) == u";" && i + 1 < words.size()))
+            lift = false;
+    }
+
+    Translated out;
+    out.text.reserve(sql.size());
+    int depth = 0;
+    int byClauseDepth = -1; // depth of an open ORDER BY / GROUP BY list
+    QStringView previousWord;
+    for (const Token &t : tokens) {
+        const QStringView text = t.text(sql);
+        switch (t.kind) {
+        case Kind::Date:
+            if (lift) {
+                out.arguments << isoDate(sql, t);
+                out.text += u'?';
+            } else {
+                out.text += u'\'' + isoDate(sql, t) + u'\'';
+            }
+            break;
+        case Kind::String:
+            if (lift && !SqlLexer::isKeyword(previousWord, u"AS")) {
+                out.arguments << SqlLexer::unquoteString(text);
+                out.text += u'?';
+            } else {
+                out.text += text;
+            }
+            break;
+        case Kind::Number:
+            if (lift && byClauseDepth != depth) {
+                out.arguments << numberValue(text);
+                out.text += u'?';
+            } else {
+                out.text += text;
+            }
+            break;
+        case Kind::Word:
+            if (SqlLexer::isKeyword(text, u"ORDER") || SqlLexer::isKeyword(text, u"GROUP"))
+                byClauseDepth = depth;
+            else if (byClauseDepth == depth && endsByClause(text))
+                byClauseDepth = -1;
+            out.text += text;
+            break;
+        case Kind::Punct:
+            if (text == u"(")
+                ++depth;
+            else if (text == u")" && --depth < byClauseDepth)
+                byClauseDepth = -1;
+            out.text += text;
+            break;
+        case Kind::Space:
+        case Kind::QuotedIdent:
+        case Kind::Param:
+            out.text += text;
+            break;
+        }
+        if (t.kind == Kind::Word)
+            previousWord = text;
+        else if (t.kind != Kind::Space)
+            previousWord = {};
+    }
+    return out;
+}
+
+bool isBareTableName(const QString &source)
+{
+    const auto tokens = significant(SqlLexer::tokenize(source));
+    return tokens.size() == 1 && (tokens[0].kind == Kind::QuotedIdent ||
+                                  (tokens[0].kind == Kind::Word &&
+                                   !SqlLexer::isKeyword(tokens[0].text(source), u"SELECT")));
+}
+
+std::optional<SingleTableSelect> singleTableSelect(const QString &source)
+{
+    const auto tokens = significant(SqlLexer::tokenize(source));
+    if (isBareTableName(source)) {
+        const QString table = tokens[0].text(source).toString();
+        return SingleTableSelect{table, SqlLexer::identifierName(table), u"*"_s, QString()};
+    }
+    auto word = [&](size_t i, QStringView keyword) {
+        return i < tokens.size() && tokens[i].kind == Kind::Word &&
+               SqlLexer::isKeyword(tokens[i].text(source), keyword);
+    };
+    auto isName = [&](size_t i) {
+        return i < tokens.size() &&
+               (tokens[i].kind == Kind::Word || tokens[i].kind == Kind::QuotedIdent);
+    };
+    if (!word(0, u"SELECT"))
+        return std::nullopt;
+
+    // Column list: * or name, name, …
+    size_t i = 1;
+    if (i < tokens.size() && tokens[i].text(source) == u"*") {
+        ++i;
+    } else {
+        while (true) {
+            if (!isName(i) || word(i, u"DISTINCT") || word(i, u"ALL") || word(i, u"FROM"))
+                return std::nullopt;
+            ++i;
+            if (i < tokens.size() && tokens[i].text(source) == u",") {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    }
+    const qsizetype columnsEnd = tokens[i - 1].end;
+    if (!word(i, u"FROM") || !isName(i + 1))
+        return std::nullopt;
+    const Token &table = tokens[i + 1];
+    const size_t after = i + 2;
+    const bool trailingSemicolon = after + 1 == tokens.size() && tokens[after].text(source) == u";";
+    if (after < tokens.size() && !trailingSemicolon && !word(after, u"WHERE") &&
+        !word(after, u"ORDER"))
+        return std::nullopt;
+
+    // Nothing that groups rows or combines selects at the top level.
+    int depth = 0;
+    for (size_t k = after; k < tokens.size(); ++k) {
+        const QStringView text = tokens[k].text(source);
+        if (text == u"(")
+            ++depth;
+        else if (text == u")")
+            --depth;
+        else if (depth == 0 && tokens[k].kind == Kind::Word)
+            for (const auto keyword :
+                 {u"GROUP", u"HAVING", u"UNION", u"EXCEPT", u"INTERSECT", u"WINDOW", u"JOIN"})
+                if (SqlLexer::isKeyword(text, keyword))
+                    return std::nullopt;
+    }
+
+    const qsizetype columnsBegin = tokens[1].begin;
+    QString tail = source.sliced(table.end);
+    if (trailingSemicolon)
+        tail = source.sliced(table.end, tokens[after].begin - table.end);
+    return SingleTableSelect{table.text(source).toString(),
+                             SqlLexer::identifierName(table.text(source)),
+                             source.sliced(columnsBegin, columnsEnd - columnsBegin), tail};
+}
+
+} // namespace JetDialect

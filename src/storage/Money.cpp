@@ -1,0 +1,142 @@
+#include "Money.h"
+
+#include "StorageError.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kExactDoubleLimit = qint64(1) << 52;
+
+// Appends one decimal digit to a magnitude, failing beyond the range.
+bool pushDigit(quint64 &magnitude, int digit)
+{
+    if (magnitude > (quint64(kMax) - digit) / 10)
+        return false;
+    magnitude = magnitude * 10 + digit;
+    return true;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
+{
+    const QString s = text.trimmed();
+    const QChar point = locale.decimalPoint().size() == 1 ? locale.decimalPoint().at(0) : u'.';
+    const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : u',';
+
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+
+    quint64 magnitude = 0;
+    int intDigits = 0;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            if (!pushDigit(magnitude, c.unicode() - u'0'))
+                return std::nullopt;
+            ++intDigits;
+        } else if (c == group && c != point) {
+            // A separator only between digits: "1,234" yes, ",1" and "1," no.
+            if (intDigits == 0 || i + 1 >= s.size() || !s[i + 1].isDigit())
+                return std::nullopt;
+        } else {
+            break;
+        }
+    }
+
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < s.size() && s[i] == point) {
+        for (++i; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+            const int digit = s[i].unicode() - u'0';
+            if (fracDigits < 4) {
+                if (!pushDigit(magnitude, digit))
+                    return std::nullopt;
+            } else if (fracDigits == 4) {
+                roundUp = digit >= 5;
+            }
+            ++fracDigits;
+        }
+    }
+    if (i != s.size() || intDigits + fracDigits == 0)
+        return std::nullopt;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        if (!pushDigit(magnitude, 0))
+            return std::nullopt;
+    if (roundUp) {
+        if (magnitude == quint64(kMax))
+            return std::nullopt;
+        ++magnitude;
+    }
+    const qint64 units = qint64(magnitude);
+    return Money(negative ? -units : units);
+}
+
+std::optional<Money> Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double scaled = value * kScale;
+    if (std::fabs(scaled) < double(kExactDoubleLimit))
+        return Money(std::llround(scaled));
+    // Beyond 2^52 units the product is no longer exact: go through the decimal expansion.
+    return parse(QString::number(value, 'f', 12), QLocale::c());
+}
+
+double Money::toDouble() const
+{
+    if (units_ > -kExactDoubleLimit && units_ < kExactDoubleLimit)
+        return double(units_) / kScale; // exact operands: the division rounds correctly
+    return toString().toDouble();
+}
+
+QString Money::toString() const
+{
+    const quint64 magnitude = units_ < 0 ? quint64(0) - quint64(units_) : quint64(units_);
+    QString text = QString::number(magnitude / kScale);
+    if (const quint64 frac = magnitude % kScale; frac != 0) {
+        QString digits = QString::number(frac).rightJustified(4, u'0');
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += u'.' + digits;
+    }
+    return units_ < 0 ? u'-' + text : text;
+}
+
+Money Money::operator+(Money other) const
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(units_, other.units_, &sum) ||
+        sum == std::numeric_limits<qint64>::min())
+        throw StorageError(u"金额超出范围"_s);
+    return Money(sum);
+}
+
+Money Money::operator-(Money other) const
+{
+    return *this + (-other);
+}
+
+Money Money::operator-() const
+{
+    if (units_ == std::numeric_limits<qint64>::min())
+        throw StorageError(u"金额超出范围"_s);
+    return Money(-units_);
+}
+
+void registerMoneyMetaType()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QMetaType::registerConverter<Money, QString>(&Money::toString);
+        QMetaType::registerConverter<Money, double>(&Money::toDouble);
+    });
+}

@@ -1,0 +1,468 @@
+#include "Recordset.h"
+
+#include "Connection.h"
+#include "JetDialect.h"
+#include "Sql.h"
+#include "StorageError.h"
+
+#include <limits>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFetchBlock = 64;    // rows read by one statement
+constexpr int kKeyChunk = 8192;    // rowids read by one statement
+constexpr int kCacheLimit = 32768; // rows kept in memory before the cache starts over
+
+QString placeholders(int n)
+{
+    QString marks;
+    for (int i = 0; i < n; ++i)
+        marks += i ? u",?"_s : u"?"_s;
+    return marks;
+}
+
+} // namespace
+
+Recordset::Recordset(QObject *parent) : QObject(parent) {}
+
+Recordset::~Recordset() = default;
+
+std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &connection,
+                                           const QString &source, Access access)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->connection_ = connection;
+    rs->source_ = source;
+    rs->readOnly_ = access == Access::ReadOnly;
+    const auto shape = JetDialect::singleTableSelect(source);
+    if (shape) {
+        try {
+            rs->openKeyset(shape->table, shape->tableName, shape->columns, shape->tail);
+            return rs;
+        } catch (const StorageError &) {
+            // Not a rowid table (a view, say), or not valid at all: the plain reading below
+            // either works read-only or reports the engine's reason.
+            rs->fields_.clear();
+            rs->keys_.clear();
+        }
+    }
+    rs->openStatic(JetDialect::isBareTableName(source) ? u"SELECT * FROM "_s + source : source);
+    return rs;
+}
+
+void Recordset::openKeyset(const QString &table, const QString &tableName, const QString &columns,
+                           const QString &tail)
+{
+    table_ = table;
+    fetchSql_ = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(columns, table,
+                                                                      placeholders(kFetchBlock));
+    {
+        Statement fetch = connection_->prepare(fetchSql_);
+        for (int c = 1; c < fetch.columnCount(); ++c)
+            fields_.push_back(
+                {fetch.columnName(c), FieldCodec::fromDeclaredType(fetch.declaredType(c))});
+    }
+    if (tail.trimmed().isEmpty()) {
+        // A whole table: its size and highest rowid in one reading, nothing else.
+        const bool counted = connection_->hasRowCounter();
+        const QString count = u"(SELECT count(*) FROM %1)"_s.arg(table);
+        const QString top = u"(SELECT max(rowid) FROM %1)"_s.arg(table);
+        Statement size = connection_->prepare(
+            counted ? u"SELECT coalesce((SELECT n FROM jz_rowcount WHERE tbl=?), %1), %2"_s.arg(
+                          count, top)
+                    : u"SELECT %1, %2"_s.arg(count, top));
+        if (counted)
+            size.bind(1, tableName);
+        size.step();
+        baseCount_ = int(size.int64(0));
+        maxRowid_ = size.int64(1);
+        keysComplete_ = baseCount_ == 0;
+        keyChunkSql_ =
+            u"SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s.arg(
+                table);
+    } else {
+        Statement keys = connection_->prepare(u"SELECT %1.rowid FROM %1"_s.arg(table) + tail);
+        while (keys.step())
+            keys_.push_back(keys.int64(0));
+        baseCount_ = int(keys_.size());
+        keysComplete_ = true;
+    }
+    position_ = 0;
+}
+
+void Recordset::openStatic(const QString &statement)
+{
+    static_ = true;
+    Statement query = connection_->prepare(statement);
+    for (int c = 0; c < query.columnCount(); ++c)
+        fields_.push_back(
+            {query.columnName(c), FieldCodec::fromDeclaredType(query.declaredType(c))});
+    while (query.step()) {
+        Row row(fields_.size());
+        for (size_t c = 0; c < fields_.size(); ++c)
+            row[c] = FieldCodec::read(query.handle(), int(c), fields_[c].type);
+        rows_.push_back(std::move(row));
+    }
+    position_ = 0;
+}
+
+void Recordset::close()
+{
+    connection_.reset();
+    fields_.clear();
+    rows_.clear();
+    keys_.clear();
+    added_.clear();
+    cache_.clear();
+    baseCount_ = 0;
+    edit_ = Edit::None;
+    position_ = 0;
+    currentDeleted_ = false;
+}
+
+bool Recordset::isUpdatable() const
+{
+    return isOpen() && !static_ && !readOnly_;
+}
+
+// --- checks --------------------------------------------------------------------------------
+
+void Recordset::checkOpen() const
+{
+    if (!isOpen())
+        throw StorageError(u"记录集没有打开"_s);
+}
+
+void Recordset::checkField(int field) const
+{
+    checkOpen();
+    if (field < 0 || field >= int(fields_.size()))
+        throw StorageError(u"记录集中没有第 %1 个字段"_s.arg(field));
+}
+
+void Recordset::checkWritable() const
+{
+    checkOpen();
+    if (!isUpdatable())
+        throw StorageError(u"该记录集是只读的，不能修改：%1"_s.arg(source_));
+}
+
+bool Recordset::hasCurrent() const
+{
+    return edit_ == Edit::Adding ||
+           (!currentDeleted_ && position_ >= 0 && position_ < recordCount());
+}
+
+void Recordset::requireCurrent() const
+{
+    checkOpen();
+    if (currentDeleted_)
+        throw StorageError(u"当前记录已被删除"_s);
+    if (!hasCurrent())
+        throw StorageError(u"没有当前记录（记录集为空，或已在开头之前、末尾之后）"_s);
+}
+
+// --- size and moving -----------------------------------------------------------------------
+
+int Recordset::recordCount() const
+{
+    if (!isOpen())
+        return 0;
+    return static_ ? int(rows_.size()) : baseCount_ + int(added_.size());
+}
+
+bool Recordset::isEof() const
+{
+    return edit_ != Edit::Adding && !currentDeleted_ && position_ >= recordCount();
+}
+
+bool Recordset::isBof() const
+{
+    return edit_ != Edit::Adding && (position_ < 0 || recordCount() == 0);
+}
+
+void Recordset::commitPending()
+{
+    if (edit_ != Edit::None)
+        update();
+}
+
+void Recordset::moveFirst()
+{
+    checkOpen();
+    commitPending();
+    if (recordCount() == 0)
+        throw StorageError(u"记录集中没有记录"_s);
+    position_ = 0;
+    currentDeleted_ = false;
+}
+
+void Recordset::moveNext()
+{
+    checkOpen();
+    commitPending();
+    if (currentDeleted_) { // the next row has moved into the deleted row's place
+        currentDeleted_ = false;
+        return;
+    }
+    if (position_ >= recordCount())
+        throw StorageError(u"已在记录集末尾，不能再向后移动"_s);
+    ++position_;
+}
+
+void Recordset::movePrevious()
+{
+    checkOpen();
+    commitPending();
+    currentDeleted_ = false;
+    if (position_ < 0)
+        throw StorageError(u"已在记录集开头，不能再向前移动"_s);
+    --position_;
+}
+
+void Recordset::moveLast()
+{
+    checkOpen();
+    commitPending();
+    if (recordCount() == 0)
+        throw StorageError(u"记录集中没有记录"_s);
+    position_ = recordCount() - 1;
+    currentDeleted_ = false;
+}
+
+void Recordset::moveTo(int row)
+{
+    checkOpen();
+    commitPending();
+    if (row < 0 || row >= recordCount())
+        throw StorageError(u"记录集中没有第 %1 行"_s.arg(row + 1));
+    position_ = row;
+    currentDeleted_ = false;
+}
+
+// --- fields --------------------------------------------------------------------------------
+
+int Recordset::fieldCount() const
+{
+    return isOpen() ? int(fields_.size()) : 0;
+}
+
+QString Recordset::fieldName(int field) const
+{
+    checkField(field);
+    return fields_[field].name;
+}
+
+FieldType Recordset::fieldType(int field) const
+{
+    checkField(field);
+    return fields_[field].type;
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    checkOpen();
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw StorageError(u"记录集中没有字段“%1”"_s.arg(name));
+}
+
+// --- rows ----------------------------------------------------------------------------------
+
+void Recordset::ensureKeys(int count) const
+{
+    while (!keysComplete_ && int(keys_.size()) < count) {
+        const int want = std::max(kKeyChunk, count - int(keys_.size()));
+        Statement chunk = connection_->prepare(keyChunkSql_);
+        chunk.bind(1, keys_.empty() ? std::numeric_limits<qint64>::min() : keys_.back());
+        chunk.bind(2, maxRowid_);
+        chunk.bind(3, want);
+        int got = 0;
+        while (chunk.step()) {
+            keys_.push_back(chunk.int64(0));
+            ++got;
+        }
+        if (got < want) {
+            keysComplete_ = true;
+            baseCount_ = int(keys_.size()); // rows deleted elsewhere since the open
+        }
+    }
+}
+
+std::optional<qint64> Recordset::keyAt(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return std::nullopt;
+    if (row >= baseCount_)
+        return added_[row - baseCount_];
+    ensureKeys(row + 1);
+    if (row >= int(keys_.size()))
+        return std::nullopt;
+    return keys_[row];
+}
+
+const Recordset::Row *Recordset::rowAt(int row) const
+{
+    if (static_)
+        return row >= 0 && row < int(rows_.size()) ? &rows_[row] : nullptr;
+    const auto key = keyAt(row);
+    if (!key)
+        return nullptr;
+    auto found = cache_.constFind(*key);
+    if (found == cache_.constEnd()) {
+        fetchBlock(row);
+        found = cache_.constFind(*key);
+        if (found == cache_.constEnd())
+            return nullptr; // deleted elsewhere since the open
+    }
+    return &found.value();
+}
+
+void Recordset::fetchBlock(int row) const
+{
+    if (cache_.size() > kCacheLimit)
+        cache_.clear();
+    const int first = row - row % kFetchBlock;
+    const int last = std::min(first + kFetchBlock, recordCount());
+    Statement fetch = connection_->prepare(fetchSql_);
+    int bound = 0;
+    for (int r = first; r < last; ++r)
+        if (const auto key = keyAt(r))
+            fetch.bind(++bound, *key);
+    while (fetch.step()) {
+        Row values(fields_.size());
+        for (size_t c = 0; c < fields_.size(); ++c)
+            values[c] = FieldCodec::read(fetch.handle(), int(c) + 1, fields_[c].type);
+        cache_.insert(fetch.int64(0), std::move(values));
+    }
+}
+
+QVariant Recordset::value(int field) const
+{
+    checkField(field);
+    if (edit_ != Edit::None)
+        return editRow_[field];
+    requireCurrent();
+    const Row *row = rowAt(position_);
+    if (!row)
+        throw StorageError(u"当前记录已不在表中"_s);
+    return (*row)[field];
+}
+
+QVariant Recordset::valueAt(int row, int field) const
+{
+    if (!isOpen() || field < 0 || field >= int(fields_.size()))
+        return QVariant();
+    if (edit_ == Edit::Editing && row == position_)
+        return editRow_[field];
+    const Row *values = rowAt(row);
+    return values ? (*values)[field] : QVariant();
+}
+
+// --- changes -------------------------------------------------------------------------------
+
+void Recordset::setValue(int field, const QVariant &value)
+{
+    checkWritable();
+    checkField(field);
+    const QVariant normalised =
+        FieldCodec::normalise(value, fields_[field].type, fields_[field].name);
+    if (edit_ == Edit::None) {
+        requireCurrent();
+        const Row *row = rowAt(position_);
+        if (!row)
+            throw StorageError(u"当前记录已不在表中"_s);
+        editRow_ = *row;
+        dirty_.assign(fields_.size(), false);
+        editKey_ = *keyAt(position_);
+        edit_ = Edit::Editing;
+    }
+    editRow_[field] = normalised;
+    dirty_[field] = true;
+}
+
+void Recordset::addNew()
+{
+    checkWritable();
+    commitPending();
+    positionBeforeAdd_ = position_;
+    edit_ = Edit::Adding;
+    editRow_.assign(fields_.size(), QVariant());
+    dirty_.assign(fields_.size(), false);
+    currentDeleted_ = false;
+}
+
+void Recordset::update()
+{
+    checkOpen();
+    if (edit_ == Edit::None)
+        return;
+    QStringList columns;
+    QVariantList values;
+    for (size_t c = 0; c < fields_.size(); ++c)
+        if (dirty_[c]) {
+            columns << Sql::identifier(fields_[c].name);
+            values << editRow_[c];
+        }
+    if (edit_ == Edit::Adding) {
+        const QString sql =
+            columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(table_)
+                              : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                    table_, columns.join(u','), placeholders(int(columns.size())));
+        Statement insert = connection_->prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            insert.bind(i + 1, values[i]);
+        insert.run();
+        added_.push_back(connection_->lastInsertRowid());
+        position_ = recordCount() - 1;
+    } else if (!columns.isEmpty()) {
+        Statement change = connection_->prepare(
+            u"UPDATE %1 SET %2=? WHERE rowid=?"_s.arg(table_, columns.join(u"=?,"_s)));
+        int i = 0;
+        for (; i < values.size(); ++i)
+            change.bind(i + 1, values[i]);
+        change.bind(i + 1, editKey_);
+        change.run();
+        cache_.remove(editKey_);
+    }
+    edit_ = Edit::None;
+    emit rowsChanged();
+}
+
+void Recordset::cancelUpdate()
+{
+    if (edit_ == Edit::Adding)
+        position_ = positionBeforeAdd_;
+    edit_ = Edit::None;
+}
+
+void Recordset::deleteCurrent()
+{
+    checkWritable();
+    if (edit_ == Edit::Adding) { // the row was never stored: dropping it is the deletion
+        cancelUpdate();
+        return;
+    }
+    edit_ = Edit::None;
+    requireCurrent();
+    const auto key = keyAt(position_);
+    if (!key)
+        throw StorageError(u"当前记录已不在表中"_s);
+    Statement remove = connection_->prepare(u"DELETE FROM %1 WHERE rowid=?"_s.arg(table_));
+    remove.bind(1, *key);
+    remove.run();
+    if (position_ < baseCount_) {
+        keys_.erase(keys_.begin() + position_);
+        --baseCount_;
+    } else {
+        added_.erase(added_.begin() + (position_ - baseCount_));
+    }
+    cache_.remove(*key);
+    currentDeleted_ = true;
+    emit rowsChanged();
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "FieldCodec.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Connection;
+
+// The rows of a record source (a table name or a statement) with a current row, as the windows
+// use them: move first/next, end test, exact count, fields by name and position, add, edit and
+// delete with immediate update (a pending row is saved before the cursor moves or another row
+// is added).
+//
+// A whole table, or a select of plain columns from one table, is a keyset over the table's
+// rowids and is updatable. A whole table opens without reading its rows: its size comes from
+// the row counter (or the engine's count), rowids are read in chunks as positions are reached
+// and rows are paged in by blocks, so a million-row table opens and counts in constant time.
+// Any other statement (joins, grouping, distinct) is read once into memory and is read-only.
+// No statement stays open between calls, so an open recordset never blocks another writer.
+class Recordset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit Recordset(QObject *parent = nullptr); // closed: every access is an error
+    ~Recordset() override;
+
+    static std::shared_ptr<Recordset> open(const std::shared_ptr<Connection> &connection,
+                                           const QString &source,
+                                           Access access = Access::ReadWrite);
+    bool isOpen() const { return connection_ != nullptr; }
+    void close();
+    const QString &source() const { return source_; }
+    bool isUpdatable() const;
+
+    int recordCount() const;
+    // Index of the current row: -1 before the first, recordCount() at the end.
+    int position() const { return position_; }
+    bool isEof() const;
+    bool isBof() const;
+    void moveFirst(); // an error when there are no rows
+    void moveNext();  // an error at the end
+    void movePrevious();
+    void moveLast();
+    void moveTo(int row);
+
+    int fieldCount() const;
+    QString fieldName(int field) const;
+    FieldType fieldType(int field) const;
+    int fieldIndex(const QString &name) const; // an error for an unknown name
+
+    // The current row's value; an error without a current row (empty, at an end, deleted).
+    QVariant value(int field) const;
+    QVariant value(const QString &field) const { return value(fieldIndex(field)); }
+    // Any row's value without moving (grids); Null outside the rows.
+    QVariant valueAt(int row, int field) const;
+
+    void setValue(int field, const QVariant &value);
+    void setValue(const QString &field, const QVariant &v) { setValue(fieldIndex(field), v); }
+    void addNew();
+    void update(); // saves the pending row, if any
+    void cancelUpdate();
+    void deleteCurrent();
+    bool isEditPending() const { return edit_ != Edit::None; }
+
+signals:
+    // Rows were added, changed or deleted through this recordset.
+    void rowsChanged();
+
+private:
+    using Row = std::vector<QVariant>;
+    struct Field
+    {
+        QString name;
+        FieldType type;
+    };
+    enum class Edit { None, Adding, Editing };
+
+    void openKeyset(const QString &table, const QString &tableName, const QString &columns,
+                    const QString &tail);
+    void openStatic(const QString &statement);
+    void checkOpen() const;
+    void checkField(int field) const;
+    void checkWritable() const;
+    bool hasCurrent() const;
+    void requireCurrent() const;
+    void commitPending();
+    void ensureKeys(int count) const;
+    std::optional<qint64> keyAt(int row) const;
+    const Row *rowAt(int row) const;
+    void fetchBlock(int row) const;
+
+    std::shared_ptr<Connection> connection_;
+    QString source_;
+    bool readOnly_ = false;
+    std::vector<Field> fields_;
+
+    // Static mode: every row in memory.
+    bool static_ = false;
+    std::vector<Row> rows_;
+
+    // Keyset mode.
+    QString table_;
+    QString fetchSql_;
+    QString keyChunkSql_; // lazy keys of a whole table ("" when keys are complete)
+    mutable std::vector<qint64> keys_;
+    mutable bool keysComplete_ = true;
+    mutable int baseCount_ = 0; // rows of the source at open, less those deleted since
+    qint64 maxRowid_ = 0;
+    std::vector<qint64> added_; // rows added through this recordset, in order
+    mutable QHash<qint64, Row> cache_;
+
+    int position_ = 0;
+    bool currentDeleted_ = false;
+    Edit edit_ = Edit::None;
+    Row editRow_;
+    std::vector<bool> dirty_;
+    qint64 editKey_ = 0;
+    int positionBeforeAdd_ = 0;
+};

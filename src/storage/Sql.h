@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QDate>
+#include <QString>
+
+// The one place where values become SQL text. Every statement that carries a value is built
+// from these pieces, so no value can change a statement's meaning.
+namespace Sql {
+
+// 'text' with every apostrophe doubled.
+QString text(const QString &value);
+// #yyyy/M/d#, the short date form the dialect reads back as the same date.
+QString date(const QDate &value);
+// Plain decimal: 200, 12.5, -3.75.
+QString money(Money value);
+// "name" for identifiers taken from the engine (field names), quotes doubled.
+QString identifier(const QString &name);
+
+// "Select * from " + table: the record source of a whole table.
+QString selectAll(const QString &table);
+
+} // namespace Sql

@@ -1,0 +1,178 @@
+// The file format: the lock bytes, the jzdb VFS and how opening refuses bad files.
+#include "Connection.h"
+#include "DbFileHeader.h"
+#include "JzdbVfs.h"
+#include "ProgramFolder.h"
+#include "StorageError.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class DbFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lockAndUnlockTouchOnlyTwoBytes();
+    void lockedFileIsRefusedUnlockedOpens();
+    void openConnectionSurvivesTheLock();
+    void otherSqliteToolsRefuseTheFile();
+    void badFiles_data();
+    void badFiles();
+    void badStatements_data();
+    void badStatements();
+};
+
+void DbFileTest::lockAndUnlockTouchOnlyTwoBytes()
+{
+    ProgramFolder folder;
+    const QByteArray locked = readAll(folder.mainDb());
+    QCOMPARE(locked.left(16), jzdb::lockedHeader());
+
+    DbFileHeader::unlock(folder.mainDb());
+    QByteArray unlocked = readAll(folder.mainDb());
+    QCOMPARE(unlocked.size(), locked.size());
+    QCOMPARE(unlocked.left(16), jzdb::unlockedHeader());
+    QCOMPARE(unlocked.mid(3), locked.mid(3));
+    QCOMPARE(unlocked[0], locked[0]);
+
+    DbFileHeader::lock(folder.mainDb());
+    QCOMPARE(readAll(folder.mainDb()), locked);
+    QCOMPARE(folder.lockByte(), 0);
+}
+
+void DbFileTest::lockedFileIsRefusedUnlockedOpens()
+{
+    ProgramFolder folder;
+    QCOMPARE(DbFileHeader::inspect(folder.mainDb()), DbFileHeader::State::Locked);
+    try {
+        Connection::openFile(folder.mainDb());
+        QFAIL("a locked file opened");
+    } catch (const StorageError &e) {
+        QVERIFY2(e.message().contains(u"已锁定"_s), qPrintable(e.message()));
+    }
+    // The engine itself refuses it too, whoever asks.
+    jzdb::registerVfs();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(folder.mainDb()).constData(), &db,
+                                   SQLITE_OPEN_READWRITE, jzdb::kVfsName);
+    sqlite3_close_v2(db);
+    QCOMPARE(rc, SQLITE_CANTOPEN);
+
+    DbFileHeader::unlock(folder.mainDb());
+    const auto connection = Connection::openFile(folder.mainDb());
+    Statement count = connection->prepare(u"SELECT count(*) FROM 收支类别"_s);
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), qint64(2));
+}
+
+void DbFileTest::openConnectionSurvivesTheLock()
+{
+    ProgramFolder folder;
+    DbFileHeader::unlock(folder.mainDb());
+    const auto connection = Connection::openFile(folder.mainDb());
+    DbFileHeader::lock(folder.mainDb());
+
+    connection->execute(u"INSERT INTO 收支类别 VALUES ('理财收入')"_s);
+    Statement count = connection->prepare(u"SELECT count(*) FROM 收支类别"_s);
+    QVERIFY(count.step());
+    QCOMPARE(count.int64(0), qint64(3));
+    // The write went through the VFS, which never writes the header: still locked.
+    QCOMPARE(DbFileHeader::inspect(folder.mainDb()), DbFileHeader::State::Locked);
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支类别"_s), u"3"_s);
+}
+
+void DbFileTest::otherSqliteToolsRefuseTheFile()
+{
+    ProgramFolder folder;
+    DbFileHeader::unlock(folder.mainDb());
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(folder.mainDb()).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    const int rc = sqlite3_exec(db, "SELECT * FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    QCOMPARE(rc, SQLITE_NOTADB);
+}
+
+void DbFileTest::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QString>("reason");
+    QByteArray garbage = jzdb::unlockedHeader() + QByteArray(8192, 'x');
+    QByteArray sqliteFile("SQLite format 3\0", 16);
+    sqliteFile += QByteArray(4080, '\0');
+    QTest::newRow("missing") << QByteArray() << u"不存在"_s;
+    QTest::newRow("our header, garbage behind") << garbage << u"已损坏"_s;
+    QTest::newRow("another format") << QByteArray("PK\3\4 a zip file, not ours") << u"不是本程序"_s;
+    QTest::newRow("plain SQLite file") << sqliteFile << u"不是本程序"_s;
+    QTest::newRow("shorter than the header") << QByteArray("\0\1\0", 3) << u"不是本程序"_s;
+}
+
+// Every bad file gives a readable StorageError; nothing is created or changed.
+void DbFileTest::badFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    ProgramFolder folder(false);
+    const QString path = folder.file(u"QMDB.MDB"_s);
+    if (!content.isEmpty())
+        writeAll(path, content);
+
+    try {
+        Connection::openFile(path);
+        QFAIL("opened a bad file");
+    } catch (const StorageError &e) {
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+    if (!content.startsWith(jzdb::unlockedHeader()))
+        QVERIFY_THROWS_EXCEPTION(StorageError, DbFileHeader::unlock(path));
+    QCOMPARE(QFile::exists(path), !content.isEmpty());
+    QCOMPARE(readAll(path), content);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), content.isEmpty() ? 0 : 1);
+}
+
+void DbFileTest::badStatements_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("missing table") << u"SELECT * FROM 没有的表"_s;
+    QTest::newRow("syntax") << u"SELEC * FORM 收支表"_s;
+    QTest::newRow("two statements") << u"SELECT 1; DROP TABLE 收支表"_s;
+    QTest::newRow("bad date literal") << u"SELECT * FROM 收支表 WHERE 收支日期=#2024/2/30#"_s;
+}
+
+void DbFileTest::badStatements()
+{
+    QFETCH(QString, sql);
+    ProgramFolder folder;
+    const auto connection = folder.openMain();
+    try {
+        connection->execute(sql);
+        QFAIL("an invalid statement ran");
+    } catch (const StorageError &e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM sqlite_master WHERE name='收支表'"_s), u"1"_s);
+}
+
+QTEST_GUILESS_MAIN(DbFileTest)
+#include "tst_dbfile.moc"

@@ -1,0 +1,68 @@
+#include "ProgramFolder.h"
+
+#include "Connection.h"
+#include "DbFileHeader.h"
+#include "FieldCodec.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFile>
+
+ProgramFolder::ProgramFolder(bool withDatabases)
+{
+    if (withDatabases) {
+        Schema::createMainDatabase(mainDb());
+        Schema::createStagingDatabase(stagingDb());
+    }
+}
+
+QString ProgramFolder::file(const QString &name) const
+{
+    return QDir(path()).filePath(name);
+}
+
+QString ProgramFolder::mainDb() const
+{
+    return file(QString::fromLatin1(Schema::kMainFile));
+}
+
+QString ProgramFolder::stagingDb() const
+{
+    return file(QString::fromLatin1(Schema::kStagingFile));
+}
+
+std::shared_ptr<Connection> ProgramFolder::openMain() const
+{
+    DbFileHeader::unlock(mainDb());
+    try {
+        auto connection = Connection::openFile(mainDb());
+        DbFileHeader::lock(mainDb());
+        return connection;
+    } catch (...) {
+        DbFileHeader::lock(mainDb());
+        throw;
+    }
+}
+
+void ProgramFolder::execMain(const QString &sql) const
+{
+    openMain()->execute(sql);
+}
+
+QString ProgramFolder::queryMain(const QString &sql) const
+{
+    auto connection = openMain();
+    Statement query = connection->prepare(sql);
+    if (!query.step())
+        return QString();
+    return FieldCodec::display(FieldCodec::read(query.handle(), 0, FieldType::Other));
+}
+
+int ProgramFolder::lockByte() const
+{
+    QFile f(mainDb());
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = f.read(2);
+    return head.size() == 2 ? static_cast<unsigned char>(head[1]) : -1;
+}

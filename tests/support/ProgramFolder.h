@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class Connection;
+
+// A temporary program folder holding fresh QMDB.MDB (locked) and XLSDB.MDB, made by the same
+// code as jizhang-initdb.
+class ProgramFolder
+{
+public:
+    explicit ProgramFolder(bool withDatabases = true);
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const;
+    QString mainDb() const;
+    QString stagingDb() const;
+
+    // A connection on QMDB.MDB opened inside the unlock/lock bracket (the file stays locked).
+    std::shared_ptr<Connection> openMain() const;
+    // Runs one statement on QMDB.MDB (inside the bracket).
+    void execMain(const QString &sql) const;
+    // The first column of the first row of a query on QMDB.MDB, as text ("" for Null/no row).
+    QString queryMain(const QString &sql) const;
+    // The byte at offset 1 of QMDB.MDB (0 when locked).
+    int lockByte() const;
+
+private:
+    QTemporaryDir dir_;
+};
