@@ -42,6 +42,7 @@ public:
     QString columnName(int column) const;
     const char *declaredType(int column) const;
     qint64 int64(int column) const;
+    QString text(int column) const;
     bool isNull(int column) const;
     sqlite3_stmt *handle() const { return stmt_; }
 

@@ -38,8 +38,13 @@ void OpenRecordset(const QString &path, const QString &table)
     Module &m = module();
     m.rs.reset();
     m.cn.reset();
-    m.cn = Connection::open(ConnectionText::formA(path));
-    m.rs = Recordset::open(m.cn, Sql::selectAll(table), Recordset::Access::ReadOnly);
+    try {
+        m.cn = Connection::open(ConnectionText::formA(path));
+        m.rs = Recordset::open(m.cn, Sql::selectAll(table), Recordset::Access::ReadOnly);
+    } catch (...) {
+        CloseRecordset();
+        throw;
+    }
 }
 
 void CloseRecordset()

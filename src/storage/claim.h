@@ -17,10 +17,25 @@ void UnlockDbFile(const QString &path);
 void LockDbFile(const QString &path);
 
 // Replaces cn with a new connection on the file and opens rs read-only on
-// "Select * from " + table, positioned on the first row.
+// "Select * from " + table, positioned on the first row. On failure both are released.
 void OpenRecordset(const QString &path, const QString &table);
 // Closes and releases rs, then cn. Harmless when nothing is open.
 void CloseRecordset();
+
+// UnlockDbFile, the work, LockDbFile: the bracket around every opening of the main database.
+// When the work fails the file is locked again before the error goes on, so a failure never
+// leaves it unlocked.
+template <typename Work> void withUnlocked(const QString &path, Work &&work)
+{
+    UnlockDbFile(path);
+    try {
+        work();
+    } catch (...) {
+        LockDbFile(path);
+        throw;
+    }
+    LockDbFile(path);
+}
 
 // The module's connection: null unless OpenRecordset has opened one.
 std::shared_ptr<Connection> cn();
