@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class QCloseEvent;
+
+// A child window of the main window. Form_Load runs once, after construction and before the
+// window is first shown; Form_Unload runs whenever the window closes, by whatever way.
+class ChildWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+public slots:
+    virtual void Form_Load() {}
+    virtual void Form_Unload() {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};

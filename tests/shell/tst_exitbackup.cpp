@@ -1,0 +1,309 @@
+// Closing the main window: compaction, the backup copy, the two questions, recovery at start.
+#include "BackupCopy.h"
+#include "Connection.h"
+#include "DbFileHeader.h"
+#include "ExitBackup.h"
+#include "ProgramFolder.h"
+#include "ScriptedHost.h"
+#include "Sql.h"
+#include "frmMain.h"
+#include "frmSetting.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void setFolder(const ProgramFolder &folder, const QString &backupFolder)
+{
+    folder.execMain(
+        u"INSERT INTO 设置表 (路径, 密码) VALUES (%1, '')"_s.arg(Sql::text(backupFolder)));
+}
+
+// Rows that make the file worth compacting: many inserted, most deleted again.
+void leaveFreePages(const ProgramFolder &folder)
+{
+    const auto db = folder.openMain();
+    Connection::Transaction tx(*db);
+    for (int i = 0; i < 3000; ++i)
+        db->execute(
+            u"INSERT INTO 收支表 VALUES (#2025/1/1#, '餐饮', %1, '%2', '支出')"_s.arg(i).arg(
+                QString(200, u'x')));
+    db->execute(u"DELETE FROM 收支表 WHERE 收支金额 >= 10"_s);
+    tx.commit();
+}
+
+// A tmpfs of the given size and options at a new folder; empty when mounting is not allowed.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const QString &options)
+    {
+        if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
+                    options.toLatin1().constData()) == 0)
+            mounted_ = dir_.path();
+    }
+    ~SmallFileSystem()
+    {
+        if (!mounted_.isEmpty())
+            ::umount(QFile::encodeName(mounted_).constData());
+    }
+    QString path() const { return mounted_; }
+
+private:
+    QTemporaryDir dir_;
+    QString mounted_;
+};
+
+} // namespace
+
+class ExitBackupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupIntoAValidFolder_data();
+    void backupIntoAValidFolder();
+    void twoExitsInOneSecond();
+    void noFolder_data();
+    void noFolder();
+    void yesKeepsTheWindowUntilTheFolderIsSet();
+    void badFolder_data();
+    void badFolder();
+    void fullFolder();
+    void failedCompactionKeepsTheFile();
+    void recoveryAtStart();
+};
+
+void ExitBackupTest::backupIntoAValidFolder_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<bool>("trailingSeparator");
+    QTest::newRow("plain") << u"backup"_s << false;
+    QTest::newRow("spaces and Chinese") << u"我的 备份 文件夹"_s << false;
+    QTest::newRow("trailing separator (like a drive root)") << u"root"_s << true;
+}
+
+void ExitBackupTest::backupIntoAValidFolder()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(bool, trailingSeparator);
+    ProgramFolder folder;
+    const QString backups = folder.file(subfolder);
+    QVERIFY(QDir().mkpath(backups));
+    setFolder(folder, backups + (trailingSeparator ? u"/"_s : QString()));
+    leaveFreePages(folder);
+    const qint64 before = QFileInfo(folder.mainDb()).size();
+    const QString rows =
+        folder.queryMain(u"SELECT count(*) || '/' || total(收支金额) FROM 收支表"_s);
+
+    ScriptedHost host(folder.path());
+    QCOMPARE(ExitBackup(host).run(), ExitBackup::Result::Ended);
+    QVERIFY(host.programEnded());
+    QVERIFY(host.shown().isEmpty());
+    QCOMPARE(filesIn(backups), QStringList{u"20261212_093015.bak"_s});
+    QCOMPARE(bytes(QDir(backups).filePath(u"20261212_093015.bak"_s)), bytes(folder.mainDb()));
+    QVERIFY(!QFile::exists(folder.file(u"QMBB.MDB"_s)));
+    QCOMPARE(folder.lockByte(), 0);
+    QVERIFY(QFileInfo(folder.mainDb()).size() < before); // compacted
+    QCOMPARE(folder.queryMain(u"SELECT count(*) || '/' || total(收支金额) FROM 收支表"_s), rows);
+}
+
+void ExitBackupTest::twoExitsInOneSecond()
+{
+    ProgramFolder folder;
+    const QString backups = folder.file(u"b"_s);
+    QVERIFY(QDir().mkpath(backups));
+    setFolder(folder, backups);
+    ScriptedHost host(folder.path());
+    ExitBackup(host).run();
+    ExitBackup(host).run();
+    ExitBackup(host).run();
+    QCOMPARE(filesIn(backups), (QStringList{u"20261212_093015.bak"_s, u"20261212_093015_2.bak"_s,
+                                            u"20261212_093015_3.bak"_s}));
+    QCOMPARE(bytes(QDir(backups).filePath(u"20261212_093015_3.bak"_s)), bytes(folder.mainDb()));
+}
+
+void ExitBackupTest::noFolder_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("no row") << QString();
+    QTest::newRow("Null folder") << u"NULL, 'pw'"_s;
+    QTest::newRow("empty text") << u"'', 'pw'"_s;
+}
+
+// No folder: compacted all the same, locked while asking; No ends the program.
+void ExitBackupTest::noFolder()
+{
+    QFETCH(QString, row);
+    ProgramFolder folder;
+    if (!row.isEmpty())
+        folder.execMain(u"INSERT INTO 设置表 (路径, 密码) VALUES (%1)"_s.arg(row));
+    leaveFreePages(folder);
+    const qint64 before = QFileInfo(folder.mainDb()).size();
+    ScriptedHost host(folder.path());
+    int lockAtQuestion = -1;
+    host.onNextMessage([&](const ScriptedHost::Shown &) { lockAtQuestion = folder.lockByte(); });
+    host.answerNext(Host::Answer::No);
+    QCOMPARE(ExitBackup(host).run(), ExitBackup::Result::Ended);
+    QCOMPARE(host.shown().size(), 1);
+    QCOMPARE(host.shown()[0].text, u"未设置默认备份路径，无法备份！要前往设置吗？"_s);
+    QCOMPARE(host.shown()[0].title, u"青木记账"_s);
+    QCOMPARE(host.shown()[0].buttons, Host::Buttons::YesNo);
+    QCOMPARE(lockAtQuestion, 0);
+    QVERIFY(host.programEnded());
+    QVERIFY(QFileInfo(folder.mainDb()).size() < before);
+    QVERIFY(!QFile::exists(folder.file(u"QMBB.MDB"_s)));
+}
+
+void ExitBackupTest::yesKeepsTheWindowUntilTheFolderIsSet()
+{
+    ProgramFolder folder;
+    ScriptedHost host(folder.path());
+    frmMain window(host);
+    window.show();
+    host.answerNext(Host::Answer::Yes);
+    window.close();
+    QVERIFY(!host.programEnded());
+    QVERIFY(window.isVisible());
+    const auto frames = window.mdiArea()->subWindowList();
+    QCOMPARE(frames.size(), 1);
+    auto *settings = qobject_cast<frmSetting *>(frames[0]->widget());
+    QVERIFY(settings && settings->isVisible());
+
+    const QString backups = folder.file(u"备份"_s);
+    QVERIFY(QDir().mkpath(backups));
+    host.folderNext(backups);
+    settings->findChild<QPushButton *>(u"Command3"_s)->click();
+    QCOMPARE(host.shownTexts().last(), u"已初始化默认备份路径！"_s);
+    host.clearShown();
+    window.close();
+    QVERIFY(host.programEnded());
+    QVERIFY(host.shown().isEmpty());
+    QCOMPARE(filesIn(backups).size(), 1);
+    QCOMPARE(bytes(QDir(backups).filePath(filesIn(backups)[0])), bytes(folder.mainDb()));
+}
+
+void ExitBackupTest::badFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("a file, not a folder") << u"file"_s;
+    QTest::newRow("read-only") << u"readonly"_s;
+}
+
+void ExitBackupTest::badFolder()
+{
+    QFETCH(QString, kind);
+    ProgramFolder folder;
+    std::unique_ptr<SmallFileSystem> readOnly;
+    QString target = folder.file(u"不存在的 文件夹"_s);
+    if (kind == u"file") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == u"readonly") {
+        readOnly = std::make_unique<SmallFileSystem>(u"size=1m,ro"_s);
+        if (readOnly->path().isEmpty())
+            QSKIP("this machine does not allow mounting a read-only file system");
+        target = readOnly->path();
+    }
+    setFolder(folder, target);
+    const QStringList before = filesIn(folder.path());
+    ScriptedHost host(folder.path());
+    host.answerNext(Host::Answer::No);
+    QCOMPARE(ExitBackup(host).run(), ExitBackup::Result::Ended);
+    QCOMPARE(host.shownTexts(),
+             QStringList{u"备份路径 "_s + target + u" 不存在，要重新设置吗？"_s});
+    QCOMPARE(host.shown()[0].buttons, Host::Buttons::YesNo);
+    QVERIFY(host.programEnded());
+    QCOMPARE(folder.lockByte(), 0);
+    QCOMPARE(filesIn(folder.path()), before); // nothing left behind in the program folder
+    if (kind == u"file")
+        QCOMPARE(QFileInfo(target).size(), 0);
+}
+
+// A full disk: the copy fails part-way and nothing of it stays.
+void ExitBackupTest::fullFolder()
+{
+    ProgramFolder folder;
+    folder.execMain(
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        u"INSERT INTO 收支表 SELECT '2025-01-01', '餐饮', i, hex(randomblob(100)), '支出' "
+        u"FROM n"_s);
+    SmallFileSystem small(u"size=64k"_s);
+    if (small.path().isEmpty())
+        QSKIP("this machine does not allow mounting a small file system");
+    setFolder(folder, small.path());
+    QVERIFY(QFileInfo(folder.mainDb()).size() > 64 * 1024);
+    ScriptedHost host(folder.path());
+    host.answerNext(Host::Answer::No);
+    ExitBackup(host).run();
+    QCOMPARE(host.shownTexts(),
+             QStringList{u"备份路径 "_s + small.path() + u" 不存在，要重新设置吗？"_s});
+    QCOMPARE(filesIn(small.path()), QStringList());
+    QCOMPARE(folder.lockByte(), 0);
+}
+
+// When the compacted copy cannot be written the file stays as it was, the reason is shown and
+// the backup is made of the file as it is.
+void ExitBackupTest::failedCompactionKeepsTheFile()
+{
+    ProgramFolder folder;
+    const QString backups = folder.file(u"b"_s);
+    QVERIFY(QDir().mkpath(backups));
+    setFolder(folder, backups);
+    QVERIFY(QDir().mkpath(folder.file(u"QMBB.MDB/in the way"_s))); // cannot be removed
+    const QByteArray before = bytes(folder.mainDb());
+    ScriptedHost host(folder.path());
+    ExitBackup(host).run();
+    QCOMPARE(host.shown().size(), 1);
+    QVERIFY2(host.shown()[0].text.startsWith(u"数据库压缩失败"_s),
+             qPrintable(host.shown()[0].text));
+    QVERIFY(host.programEnded());
+    QCOMPARE(bytes(folder.mainDb()), before);
+    QCOMPARE(bytes(QDir(backups).filePath(u"20261212_093015.bak"_s)), before);
+}
+
+void ExitBackupTest::recoveryAtStart()
+{
+    ProgramFolder folder;
+    ScriptedHost host(folder.path());
+    const QString compact = folder.file(u"QMBB.MDB"_s);
+    const QByteArray main = bytes(folder.mainDb());
+
+    // Both present: the compacted copy was unfinished.
+    QVERIFY(QFile::copy(folder.mainDb(), compact));
+    ExitBackup::recoverAtStart(host);
+    QVERIFY(!QFile::exists(compact));
+    QCOMPARE(bytes(folder.mainDb()), main);
+
+    // Only the compacted copy: it is the database.
+    QVERIFY(QFile::rename(folder.mainDb(), compact));
+    ExitBackup::recoverAtStart(host);
+    QVERIFY(!QFile::exists(compact));
+    QCOMPARE(bytes(folder.mainDb()), main);
+
+    ExitBackup::recoverAtStart(host); // nothing to do
+    QCOMPARE(bytes(folder.mainDb()), main);
+}
+
+QTEST_MAIN(ExitBackupTest)
+#include "tst_exitbackup.moc"
