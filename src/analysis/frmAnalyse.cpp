@@ -8,4 +8,5 @@ frmAnalyse::frmAnalyse(Host &host, QWidget *parent) : ChildWindow(parent), host_
 {
     setObjectName(u"frmAnalyse"_s);
     setWindowTitle(u"数据分析"_s);
+    resize(720, 480);
 }

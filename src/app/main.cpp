@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +18,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // The look must not depend on the environment's language: Chinese glyphs and locale.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    QTranslator qtTexts; // Qt's own dialogs (file and folder choosers, printing) in Chinese
+    if (qtTexts.load(chinese, u"qtbase"_s, u"_"_s,
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
     QFont font = app.font();
     font.setFamilies({u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s});
     app.setFont(font);

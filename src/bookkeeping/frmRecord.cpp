@@ -8,4 +8,5 @@ frmRecord::frmRecord(Host &host, QWidget *parent) : ChildWindow(parent), host_(h
 {
     setObjectName(u"frmRecord"_s);
     setWindowTitle(u"我要记账"_s);
+    resize(720, 480);
 }

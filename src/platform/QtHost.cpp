@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -68,7 +69,7 @@ std::optional<QString> QtHost::saveFileName(QWidget *owner)
 
 std::optional<QString> QtHost::browseForFolder(QWidget *owner, const QString &prompt)
 {
-    const QString folder = QFileDialog::getExistingDirectory(owner, prompt);
+    const QString folder = QFileDialog::getExistingDirectory(owner, prompt, QDir::homePath());
     if (folder.isEmpty())
         return std::nullopt;
     return QFileInfo(folder).isDir() ? folder : QString();
