@@ -11,7 +11,6 @@
 #include <QFile>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,16 +18,6 @@ namespace {
 
 constexpr int kStatementCacheSize = 64;
 constexpr int kBusyTimeoutMs = 2000;
-
-bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    device = st.st_dev;
-    inode = st.st_ino;
-    return true;
-}
 
 } // namespace
 
@@ -174,7 +163,7 @@ bool Statement::isNull(int column) const
 
 Connection::Connection(sqlite3 *db, const QString &path) : db_(db), path_(path)
 {
-    fileIdentity(path, device_, inode_);
+    DbFileHeader::inspect(path, &fileId_);
 }
 
 Connection::~Connection()
@@ -239,17 +228,13 @@ std::shared_ptr<Connection> Connection::openPath(const QString &path, bool creat
     return connection;
 }
 
-bool Connection::isSameFile() const
+bool Connection::checkReopen() const
 {
-    quint64 device = 0, inode = 0;
-    return fileIdentity(path_, device, inode) && device == device_ && inode == inode_;
-}
-
-void Connection::checkReopen() const
-{
-    const DbFileHeader::State state = DbFileHeader::inspect(path_);
+    DbFileHeader::FileId now;
+    const DbFileHeader::State state = DbFileHeader::inspect(path_, &now);
     if (state != DbFileHeader::State::Unlocked && state != DbFileHeader::State::Empty)
         throw StorageError(DbFileHeader::refusal(state, path_));
+    return now == fileId_;
 }
 
 sqlite3_stmt *Connection::compile(const QString &text) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbFileHeader.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -70,11 +72,11 @@ public:
     ~Connection();
 
     const QString &path() const { return path_; }
-    // True while the file at path() is still the file this connection opened (not replaced).
-    bool isSameFile() const;
-    // Throws the StorageError that opening the file now would give (locked, foreign …), so a
-    // reused connection honours the lock byte exactly as a new one would.
-    void checkReopen() const;
+    // Whether a refresh may go on with this connection instead of opening the file anew: false
+    // when the file at path() has been replaced since. Throws the StorageError that opening
+    // the file now would give (locked, missing, foreign), so a reused connection honours the
+    // lock byte exactly as a new one would.
+    bool checkReopen() const;
 
     // A statement in the program's SQL dialect, values lifted out and bound (see JetDialect).
     Statement prepare(const QString &sql);
@@ -123,8 +125,7 @@ private:
 
     sqlite3 *db_;
     QString path_;
-    quint64 device_ = 0;
-    quint64 inode_ = 0;
+    DbFileHeader::FileId fileId_;
     int rowCounter_ = -1; // unknown, 0 or 1
     QHash<QString, CachedStatement> cache_;
     std::list<QString> ages_; // most recently used first

@@ -13,9 +13,7 @@ void DataControl::refresh()
     const QString path = ConnectionText::dataSource(connectionString_);
     if (recordset_ && recordset_->isEditPending())
         recordset_->update();
-    if (connection_ && connection_->path() == path && connection_->isSameFile())
-        connection_->checkReopen();
-    else
+    if (!connection_ || connection_->path() != path || !connection_->checkReopen())
         connection_ = Connection::openFile(path);
     recordset_ = Recordset::open(connection_, recordSource_);
 }

@@ -6,13 +6,19 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace DbFileHeader {
 
 namespace {
 
-State stateOf(const QByteArray &head)
+State stateOf(QByteArrayView head)
 {
     if (head.isEmpty())
         return State::Empty;
@@ -23,34 +29,51 @@ State stateOf(const QByteArray &head)
     return State::Foreign;
 }
 
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Plain system calls: the header is read or switched around every opening of the database,
+// hundreds of times in a batch, so it must cost no more than it has to.
 void writeLockBytes(const QString &path, char value)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        if (!file.exists())
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
             throw StorageError(refusal(State::Missing, path));
         throw StorageError(
-            u"无法写入数据库文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+            u"无法写入数据库文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), systemReason()));
     }
-    const State state = stateOf(file.read(jzdb::kHeaderSize));
-    if (state != State::Unlocked && state != State::Locked)
+    char head[jzdb::kHeaderSize];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    const State state = n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
+    if (state != State::Unlocked && state != State::Locked) {
+        ::close(fd);
         throw StorageError(refusal(state, path));
+    }
     const char bytes[2] = {value, '\0'};
-    if (!file.seek(jzdb::kLockOffset) || file.write(bytes, 2) != 2 || !file.flush())
-        throw StorageError(
-            u"无法写入数据库文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    const bool written = ::pwrite(fd, bytes, 2, jzdb::kLockOffset) == 2;
+    const QString reason = written ? QString() : systemReason();
+    if (::close(fd) != 0 || !written)
+        throw StorageError(u"无法写入数据库文件 %1：%2"_s.arg(
+            QDir::toNativeSeparators(path), reason.isEmpty() ? systemReason() : reason));
 }
 
 } // namespace
 
-State inspect(const QString &path)
+State inspect(const QString &path, FileId *id)
 {
-    QFile file(path);
-    if (!file.exists())
-        return State::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return State::Unreadable;
-    return stateOf(file.read(jzdb::kHeaderSize));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
+    char head[jzdb::kHeaderSize];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    struct stat st = {};
+    if (id && ::fstat(fd, &st) == 0)
+        *id = {quint64(st.st_dev), quint64(st.st_ino)};
+    ::close(fd);
+    return n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
 }
 
 void unlock(const QString &path)

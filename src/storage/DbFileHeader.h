@@ -14,7 +14,16 @@ enum class State {
     Foreign,    // anything else: another format, a damaged header, a file shorter than the header
 };
 
-State inspect(const QString &path);
+// Which file a path names (device and inode): tells a replaced file from the one opened.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+// The state of the file's header, and optionally which file it is.
+State inspect(const QString &path, FileId *id = nullptr);
 
 // Write exactly the two bytes at offsets 1-2 (01 00 to unlock, 00 00 to lock), without
 // truncating or creating the file. Both refuse, with a StorageError, a file that is missing,

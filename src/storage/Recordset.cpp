@@ -58,15 +58,20 @@ void Recordset::openKeyset(const QString &table, const QString &tableName, const
                            const QString &tail)
 {
     table_ = table;
-    fetchSql_ = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(columns, table,
-                                                                      placeholders(kFetchBlock));
     {
-        Statement fetch = connection_->prepare(fetchSql_);
-        for (int c = 1; c < fetch.columnCount(); ++c)
+        // The fields, from a statement that is compiled (once per connection) but never run.
+        Statement shape = connection_->prepare(u"SELECT %1 FROM %2"_s.arg(columns, table));
+        for (int c = 0; c < shape.columnCount(); ++c)
             fields_.push_back(
-                {fetch.columnName(c), FieldCodec::fromDeclaredType(fetch.declaredType(c))});
+                {shape.columnName(c), FieldCodec::fromDeclaredType(shape.declaredType(c))});
     }
-    if (tail.trimmed().isEmpty()) {
+    bare_ = tail.trimmed().isEmpty();
+    // Rows are read by blocks: a whole table's rowids are all of its rowids in order, so a
+    // block is a range; a query's rowids are scattered.
+    fetchRangeSql_ = u"SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ?"_s.arg(columns, table);
+    fetchListSql_ = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(
+        columns, table, placeholders(kFetchBlock));
+    if (bare_) {
         // A whole table: its size and highest rowid in one reading, nothing else.
         const bool counted = connection_->hasRowCounter();
         const QString count = u"(SELECT count(*) FROM %1)"_s.arg(table);
@@ -329,11 +334,21 @@ void Recordset::fetchBlock(int row) const
         cache_.clear();
     const int first = row - row % kFetchBlock;
     const int last = std::min(first + kFetchBlock, recordCount());
-    Statement fetch = connection_->prepare(fetchSql_);
-    int bound = 0;
+    std::vector<qint64> keys;
     for (int r = first; r < last; ++r)
         if (const auto key = keyAt(r))
-            fetch.bind(++bound, *key);
+            keys.push_back(*key);
+    if (keys.empty())
+        return;
+    const bool range = bare_ && last <= baseCount_;
+    Statement fetch = connection_->prepare(range ? fetchRangeSql_ : fetchListSql_);
+    if (range) {
+        fetch.bind(1, keys.front());
+        fetch.bind(2, keys.back());
+    } else {
+        for (size_t i = 0; i < keys.size(); ++i)
+            fetch.bind(int(i) + 1, keys[i]);
+    }
     while (fetch.step()) {
         Row values(fields_.size());
         for (size_t c = 0; c < fields_.size(); ++c)

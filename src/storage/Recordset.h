@@ -110,8 +110,10 @@ private:
 
     // Keyset mode.
     QString table_;
-    QString fetchSql_;
-    QString keyChunkSql_; // lazy keys of a whole table ("" when keys are complete)
+    bool bare_ = false;     // a whole table: its keys are all of its rowids, in order
+    QString fetchRangeSql_; // a block of a whole table
+    QString fetchListSql_;  // a block of scattered rows
+    QString keyChunkSql_;   // lazy keys of a whole table ("" when keys are complete)
     mutable std::vector<qint64> keys_;
     mutable bool keysComplete_ = true;
     mutable int baseCount_ = 0; // rows of the source at open, less those deleted since
