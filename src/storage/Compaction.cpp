@@ -14,23 +14,36 @@ using namespace Qt::StringLiterals;
 
 namespace Compaction {
 
-void compactAndReplace(Connection &source, const QString &mainPath, const QString &compactPath)
+void writeCompactCopy(Connection &source, const QString &compactPath)
 {
     FileOps::removeIfExists(compactPath);
     FileOps::removeIfExists(compactPath + u"-journal"_s);
+    source.execute(u"VACUUM INTO "_s + Sql::text(compactPath));
+    FileOps::syncFile(compactPath);
+}
+
+void verifyCompactCopy(const QString &compactPath)
+{
+    const auto copy = Connection::openFile(compactPath);
+    Statement check = copy->prepare(u"PRAGMA quick_check"_s);
+    if (!check.step() || check.text(0) != u"ok"_s)
+        throw StorageError(
+            u"压缩后的数据库未通过检查：%1"_s.arg(QDir::toNativeSeparators(compactPath)));
+}
+
+void putInPlace(const QString &compactPath, const QString &mainPath)
+{
+    DbFileHeader::lock(compactPath);
+    FileOps::syncFile(compactPath);
+    FileOps::replace(compactPath, mainPath);
+}
+
+void compactAndReplace(Connection &source, const QString &mainPath, const QString &compactPath)
+{
     try {
-        source.execute(u"VACUUM INTO "_s + Sql::text(compactPath));
-        FileOps::syncFile(compactPath);
-        {
-            const auto copy = Connection::openFile(compactPath);
-            Statement check = copy->prepare(u"PRAGMA quick_check"_s);
-            if (!check.step() || check.text(0) != u"ok"_s)
-                throw StorageError(
-                    u"压缩后的数据库未通过检查：%1"_s.arg(QDir::toNativeSeparators(compactPath)));
-        }
-        DbFileHeader::lock(compactPath);
-        FileOps::syncFile(compactPath);
-        FileOps::replace(compactPath, mainPath);
+        writeCompactCopy(source, compactPath);
+        verifyCompactCopy(compactPath);
+        putInPlace(compactPath, mainPath);
     } catch (...) {
         QFile::remove(compactPath);
         throw;
