@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -44,8 +45,12 @@ QtHost::~QtHost() = default;
 
 Host::Answer QtHost::messageBox(const QString &text, const QString &title, Buttons buttons)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton,
+    // Lines are broken by a carriage return alone in some of the program's texts.
+    QString shown = text;
+    shown.replace(QRegularExpression(u"\r(?!\n)"_s), u"\n"_s);
+    QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    box.setStyleSheet(u"QLabel { min-width: 200px; }"_s); // short texts still get a readable box
     if (buttons == Buttons::Ok) {
         box.addButton(u"确定"_s, QMessageBox::AcceptRole);
         box.exec();

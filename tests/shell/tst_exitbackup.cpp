@@ -21,12 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -120,7 +114,8 @@ void ExitBackupTest::backupIntoAValidFolder()
     QVERIFY(host.programEnded());
     QVERIFY(host.shown().isEmpty());
     QCOMPARE(filesIn(backups), QStringList{u"20261212_093015.bak"_s});
-    QCOMPARE(bytes(QDir(backups).filePath(u"20261212_093015.bak"_s)), bytes(folder.mainDb()));
+    QCOMPARE(fileBytes(QDir(backups).filePath(u"20261212_093015.bak"_s)),
+             fileBytes(folder.mainDb()));
     QVERIFY(!QFile::exists(folder.file(u"QMBB.MDB"_s)));
     QCOMPARE(folder.lockByte(), 0);
     QVERIFY(QFileInfo(folder.mainDb()).size() < before); // compacted
@@ -139,7 +134,8 @@ void ExitBackupTest::twoExitsInOneSecond()
     ExitBackup(host).run();
     QCOMPARE(filesIn(backups), (QStringList{u"20261212_093015.bak"_s, u"20261212_093015_2.bak"_s,
                                             u"20261212_093015_3.bak"_s}));
-    QCOMPARE(bytes(QDir(backups).filePath(u"20261212_093015_3.bak"_s)), bytes(folder.mainDb()));
+    QCOMPARE(fileBytes(QDir(backups).filePath(u"20261212_093015_3.bak"_s)),
+             fileBytes(folder.mainDb()));
 }
 
 void ExitBackupTest::noFolder_data()
@@ -199,7 +195,7 @@ void ExitBackupTest::yesKeepsTheWindowUntilTheFolderIsSet()
     QVERIFY(host.programEnded());
     QVERIFY(host.shown().isEmpty());
     QCOMPARE(filesIn(backups).size(), 1);
-    QCOMPARE(bytes(QDir(backups).filePath(filesIn(backups)[0])), bytes(folder.mainDb()));
+    QCOMPARE(fileBytes(QDir(backups).filePath(filesIn(backups)[0])), fileBytes(folder.mainDb()));
 }
 
 void ExitBackupTest::badFolder_data()
@@ -271,15 +267,15 @@ void ExitBackupTest::failedCompactionKeepsTheFile()
     QVERIFY(QDir().mkpath(backups));
     setFolder(folder, backups);
     QVERIFY(QDir().mkpath(folder.file(u"QMBB.MDB/in the way"_s))); // cannot be removed
-    const QByteArray before = bytes(folder.mainDb());
+    const QByteArray before = fileBytes(folder.mainDb());
     ScriptedHost host(folder.path());
     ExitBackup(host).run();
     QCOMPARE(host.shown().size(), 1);
     QVERIFY2(host.shown()[0].text.startsWith(u"数据库压缩失败"_s),
              qPrintable(host.shown()[0].text));
     QVERIFY(host.programEnded());
-    QCOMPARE(bytes(folder.mainDb()), before);
-    QCOMPARE(bytes(QDir(backups).filePath(u"20261212_093015.bak"_s)), before);
+    QCOMPARE(fileBytes(folder.mainDb()), before);
+    QCOMPARE(fileBytes(QDir(backups).filePath(u"20261212_093015.bak"_s)), before);
 }
 
 void ExitBackupTest::recoveryAtStart()
@@ -287,22 +283,22 @@ void ExitBackupTest::recoveryAtStart()
     ProgramFolder folder;
     ScriptedHost host(folder.path());
     const QString compact = folder.file(u"QMBB.MDB"_s);
-    const QByteArray main = bytes(folder.mainDb());
+    const QByteArray main = fileBytes(folder.mainDb());
 
     // Both present: the compacted copy was unfinished.
     QVERIFY(QFile::copy(folder.mainDb(), compact));
     ExitBackup::recoverAtStart(host);
     QVERIFY(!QFile::exists(compact));
-    QCOMPARE(bytes(folder.mainDb()), main);
+    QCOMPARE(fileBytes(folder.mainDb()), main);
 
     // Only the compacted copy: it is the database.
     QVERIFY(QFile::rename(folder.mainDb(), compact));
     ExitBackup::recoverAtStart(host);
     QVERIFY(!QFile::exists(compact));
-    QCOMPARE(bytes(folder.mainDb()), main);
+    QCOMPARE(fileBytes(folder.mainDb()), main);
 
     ExitBackup::recoverAtStart(host); // nothing to do
-    QCOMPARE(bytes(folder.mainDb()), main);
+    QCOMPARE(fileBytes(folder.mainDb()), main);
 }
 
 QTEST_MAIN(ExitBackupTest)

@@ -23,12 +23,6 @@ namespace {
 constexpr int kRounds = 60;
 constexpr int kRows = 60000;
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Count and a checksum of every entry, read as the program reads after its start: recovery,
 // then the login's unlock / read / lock, then a bracketed connection.
 QString startAgainAndRead(const QString &programFolder)
@@ -109,7 +103,7 @@ void ExitCrashTest::killedAnywhereLosesNothing()
         tx.commit();
     }
     const QString expected = startAgainAndRead(original.path());
-    const QByteArray pristine = bytes(original.mainDb());
+    const QByteArray pristine = fileBytes(original.mainDb());
 
     auto freshFolder = [&](int round) {
         const QString folder = QDir(work.path()).filePath(u"round%1"_s.arg(round));
@@ -140,13 +134,13 @@ void ExitCrashTest::killedAnywhereLosesNothing()
         QVERIFY2(DbFileHeader::inspect(QDir(folder).filePath(u"QMDB.MDB"_s)) ==
                      DbFileHeader::State::Locked,
                  qPrintable(context));
-        const QByteArray main = bytes(QDir(folder).filePath(u"QMDB.MDB"_s));
+        const QByteArray main = fileBytes(QDir(folder).filePath(u"QMDB.MDB"_s));
         compacted += main.size() < pristine.size() ? 1 : 0;
         for (const QString &name : QDir(backups).entryList(QDir::Files | QDir::Hidden)) {
             QVERIFY2(!name.startsWith(QString::fromLatin1(BackupCopy::kTemporaryPrefix)),
                      qPrintable(context + u": temporary file left: "_s + name));
             QVERIFY2(name.endsWith(u".bak"_s), qPrintable(context + u": "_s + name));
-            QVERIFY2(bytes(QDir(backups).filePath(name)) == main,
+            QVERIFY2(fileBytes(QDir(backups).filePath(name)) == main,
                      qPrintable(context + u": backup differs from the database: "_s + name));
             ++withBackup;
         }

@@ -13,12 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -46,18 +40,18 @@ private slots:
 void DbFileTest::lockAndUnlockTouchOnlyTwoBytes()
 {
     ProgramFolder folder;
-    const QByteArray locked = readAll(folder.mainDb());
+    const QByteArray locked = fileBytes(folder.mainDb());
     QCOMPARE(locked.left(16), jzdb::lockedHeader());
 
     DbFileHeader::unlock(folder.mainDb());
-    QByteArray unlocked = readAll(folder.mainDb());
+    QByteArray unlocked = fileBytes(folder.mainDb());
     QCOMPARE(unlocked.size(), locked.size());
     QCOMPARE(unlocked.left(16), jzdb::unlockedHeader());
     QCOMPARE(unlocked.mid(3), locked.mid(3));
     QCOMPARE(unlocked[0], locked[0]);
 
     DbFileHeader::lock(folder.mainDb());
-    QCOMPARE(readAll(folder.mainDb()), locked);
+    QCOMPARE(fileBytes(folder.mainDb()), locked);
     QCOMPARE(folder.lockByte(), 0);
 }
 
@@ -147,7 +141,7 @@ void DbFileTest::badFiles()
     if (!content.startsWith(jzdb::unlockedHeader()))
         QVERIFY_THROWS_EXCEPTION(StorageError, DbFileHeader::unlock(path));
     QCOMPARE(QFile::exists(path), !content.isEmpty());
-    QCOMPARE(readAll(path), content);
+    QCOMPARE(fileBytes(path), content);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), content.isEmpty() ? 0 : 1);
 }
 

@@ -8,6 +8,12 @@
 #include <QDir>
 #include <QFile>
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 ProgramFolder::ProgramFolder(bool withDatabases)
 {
     if (withDatabases) {

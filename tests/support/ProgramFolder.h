@@ -7,6 +7,9 @@
 
 class Connection;
 
+// The whole content of a file ("" when it cannot be read).
+QByteArray fileBytes(const QString &path);
+
 // A temporary program folder holding fresh QMDB.MDB (locked) and XLSDB.MDB, made by the same
 // code as jizhang-initdb.
 class ProgramFolder

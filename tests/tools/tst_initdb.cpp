@@ -24,12 +24,6 @@ Run initdb(const QStringList &args)
     return {tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardError())};
 }
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList columns(const std::shared_ptr<Connection> &db, const QString &table)
 {
     const auto rs = Recordset::open(db, table);
@@ -86,12 +80,12 @@ void InitDbTest::neverOverwrites()
 {
     ProgramFolder folder;
     folder.execMain(u"INSERT INTO 设置表 VALUES ('/x', 'secret')"_s);
-    const QByteArray main = bytes(folder.mainDb()), staging = bytes(folder.stagingDb());
+    const QByteArray main = fileBytes(folder.mainDb()), staging = fileBytes(folder.stagingDb());
     const Run again = initdb({folder.path()});
     QCOMPARE(again.exitCode, 1);
     QVERIFY2(again.errors.contains(u"已存在"_s), qPrintable(again.errors));
-    QCOMPARE(bytes(folder.mainDb()), main);
-    QCOMPARE(bytes(folder.stagingDb()), staging);
+    QCOMPARE(fileBytes(folder.mainDb()), main);
+    QCOMPARE(fileBytes(folder.stagingDb()), staging);
     QCOMPARE(initdb({folder.file(u"没有的文件夹"_s)}).exitCode, 1);
     QCOMPARE(initdb({}).exitCode, 2);
 }
@@ -99,10 +93,10 @@ void InitDbTest::neverOverwrites()
 void InitDbTest::keepExistingCreatesOnlyWhatIsMissing()
 {
     ProgramFolder folder;
-    const QByteArray main = bytes(folder.mainDb());
+    const QByteArray main = fileBytes(folder.mainDb());
     QVERIFY(QFile::remove(folder.stagingDb()));
     QCOMPARE(initdb({u"--keep-existing"_s, folder.path()}).exitCode, 0);
-    QCOMPARE(bytes(folder.mainDb()), main);
+    QCOMPARE(fileBytes(folder.mainDb()), main);
     QCOMPARE(DbFileHeader::inspect(folder.stagingDb()), DbFileHeader::State::Unlocked);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2); // no temporary left behind
 }
