@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -83,6 +84,7 @@ private slots:
     void badFolder_data();
     void badFolder();
     void fullFolder();
+    void fullDiskEverywhere();
     void failedCompactionKeepsTheFile();
     void recoveryAtStart();
 };
@@ -256,6 +258,41 @@ void ExitBackupTest::fullFolder()
              QStringList{u"备份路径 "_s + small.path() + u" 不存在，要重新设置吗？"_s});
     QCOMPARE(filesIn(small.path()), QStringList());
     QCOMPARE(folder.lockByte(), 0);
+}
+
+// No file may grow beyond a few kilobytes (the system's file-size limit, which needs no special
+// rights): the compaction and the backup both fail part-way. The database stays exactly as it
+// was and locked, both failures are reported, and nothing half-written stays anywhere.
+void ExitBackupTest::fullDiskEverywhere()
+{
+    ProgramFolder folder;
+    const QString backups = folder.file(u"b"_s);
+    QVERIFY(QDir().mkpath(backups));
+    setFolder(folder, backups);
+    leaveFreePages(folder);
+    const QByteArray before = fileBytes(folder.mainDb());
+    const QStringList programFiles = filesIn(folder.path());
+
+    struct rlimit saved = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // writes fail instead of ending us
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ScriptedHost host(folder.path());
+    host.answerNext(Host::Answer::No);
+    ExitBackup(host).run();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(host.shown().size(), 2);
+    QVERIFY2(host.shown()[0].text.startsWith(u"数据库压缩失败"_s),
+             qPrintable(host.shown()[0].text));
+    QCOMPARE(host.shown()[1].text, u"备份路径 "_s + backups + u" 不存在，要重新设置吗？"_s);
+    QVERIFY(host.programEnded());
+    QCOMPARE(fileBytes(folder.mainDb()), before);
+    QCOMPARE(filesIn(folder.path()), programFiles);
+    QCOMPARE(filesIn(backups), QStringList());
 }
 
 // When the compacted copy cannot be written the file stays as it was, the reason is shown and
