@@ -313,7 +313,7 @@ void Connection::execute(const QString &sql)
 
 void Connection::executeScript(const QString &sql)
 {
-    const QByteArray utf8 = JetDialect::translate(sql).text.toUtf8();
+    const QByteArray utf8 = JetDialect::translate(sql, JetDialect::Values::Keep).text.toUtf8();
     char *error = nullptr;
     if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(db_));

@@ -74,12 +74,12 @@ QDate parseDateLiteral(QStringView text)
     return QDate(y, m, d);
 }
 
-Translated translate(const QString &sql)
+Translated translate(const QString &sql, Values values)
 {
     const std::vector<Token> tokens = SqlLexer::tokenize(sql);
     const std::vector<Token> words = significant(tokens);
     // Only one data statement is lifted; a text with its own parameters is bound by its caller.
-    bool lift = !words.empty() && words.front().kind == Kind::Word &&
+    bool lift = values == Values::Lift && !words.empty() && words.front().kind == Kind::Word &&
                 isDataStatement(words.front().text(sql));
     for (size_t i = 0; i < words.size(); ++i) {
         if (words[i].kind == Kind::Param || (words[i].text(sql) == u";" && i + 1 < words.size()))

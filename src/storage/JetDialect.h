@@ -20,7 +20,9 @@ struct Translated
 // arguments, so texts that differ only in their values share one compiled statement; numbers
 // of ORDER BY and GROUP BY (column positions) and strings after AS stay in the text. A text
 // with its own parameters is not lifted. Throws StorageError for an invalid date literal.
-Translated translate(const QString &sql);
+// With Values::Keep only the dates are rewritten: for scripts run without binding.
+enum class Values { Lift, Keep };
+Translated translate(const QString &sql, Values values = Values::Lift);
 
 // The shape of "SELECT * | col, col FROM table [WHERE …] [ORDER BY …]": one table, plain
 // columns, no grouping or set operations. Rows of such a select are rows of the table.

@@ -19,6 +19,7 @@ private slots:
     void translate();
     void singleTableSelect_data();
     void singleTableSelect();
+    void scriptsKeepTheirValues();
     void quoting_data();
     void quoting();
 };
@@ -100,6 +101,20 @@ void JetDialectTest::singleTableSelect()
         QCOMPARE(shape->columns, columns);
         QCOMPARE(shape->tail, tail);
     }
+}
+
+// A script runs without binding: its values must stay in the text, only dates change.
+void JetDialectTest::scriptsKeepTheirValues()
+{
+    const auto kept = JetDialect::translate(u"INSERT INTO t VALUES ('a', 5, #2024/1/2#)"_s,
+                                            JetDialect::Values::Keep);
+    QCOMPARE(kept.text, u"INSERT INTO t VALUES ('a', 5, '2024-01-02')"_s);
+    QVERIFY(kept.arguments.isEmpty());
+
+    ProgramFolder folder;
+    folder.openMain()->executeScript(u"INSERT INTO 收支类别 VALUES ('理财收入')"_s);
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支类别 WHERE 收支类别='理财收入'"_s),
+             u"1"_s);
 }
 
 void JetDialectTest::quoting_data()
