@@ -18,11 +18,15 @@ RecordsetModel::RecordsetModel(std::shared_ptr<Recordset> recordset, bool editab
 {
     // Rows added or deleted through the recordset change the row count: tell the view.
     connect(recordset_.get(), &Recordset::rowsChanged, this, [this] {
-        if (!writing_) {
-            beginResetModel();
-            endResetModel();
-        }
+        if (!writing_)
+            reload();
     });
+}
+
+void RecordsetModel::reload()
+{
+    beginResetModel();
+    endResetModel();
 }
 
 int RecordsetModel::rowCount(const QModelIndex &parent) const
@@ -138,10 +142,7 @@ void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
 void DataGrid::refresh()
 {
     if (model_) {
-        view_->setModel(nullptr); // redraw from the recordset as it is now
-        view_->setModel(model_);
-        connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &DataGrid::currentChanged);
+        model_->reload();
         view_->resizeColumnsToContents();
     }
     view_->viewport()->update();

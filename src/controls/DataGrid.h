@@ -28,6 +28,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     Recordset &recordset() const { return *recordset_; }
+    // Shows the recordset as it is now (rows added or removed since).
+    void reload();
 
 signals:
     void rowWritten();

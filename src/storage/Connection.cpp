@@ -161,10 +161,9 @@ bool Statement::isNull(int column) const
 
 // --- Connection ----------------------------------------------------------------------------
 
-Connection::Connection(sqlite3 *db, const QString &path) : db_(db), path_(path)
-{
-    DbFileHeader::inspect(path, &fileId_);
-}
+Connection::Connection(sqlite3 *db, const QString &path, DbFileHeader::FileId fileId)
+    : db_(db), path_(path), fileId_(fileId)
+{}
 
 Connection::~Connection()
 {
@@ -195,10 +194,11 @@ std::shared_ptr<Connection> Connection::openPath(const QString &path, bool creat
     jzdb::registerVfs();
     registerMoneyMetaType();
     const QString where = QDir::toNativeSeparators(path);
+    DbFileHeader::FileId fileId;
     if (!create) {
         // Refuse before the engine sees the file: a missing file must never be created, and a
         // locked or foreign one gets its own reason rather than the engine's generic one.
-        const DbFileHeader::State state = DbFileHeader::inspect(path);
+        const DbFileHeader::State state = DbFileHeader::inspect(path, &fileId);
         if (state != DbFileHeader::State::Unlocked && state != DbFileHeader::State::Empty)
             throw StorageError(DbFileHeader::refusal(state, path));
     }
@@ -211,7 +211,9 @@ std::shared_ptr<Connection> Connection::openPath(const QString &path, bool creat
         sqlite3_close_v2(db);
         throw error;
     }
-    std::shared_ptr<Connection> connection(new Connection(db, path));
+    if (create)
+        DbFileHeader::inspect(path, &fileId);
+    std::shared_ptr<Connection> connection(new Connection(db, path, fileId));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // The main file alone holds the whole database whenever no transaction is open, so a byte

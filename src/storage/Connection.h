@@ -111,7 +111,7 @@ public:
 
 private:
     friend class Statement;
-    Connection(sqlite3 *db, const QString &path);
+    Connection(sqlite3 *db, const QString &path, DbFileHeader::FileId fileId);
     static std::shared_ptr<Connection> openPath(const QString &path, bool create);
     sqlite3_stmt *compile(const QString &text) const;
     void release(sqlite3_stmt *stmt, bool cached);

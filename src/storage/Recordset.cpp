@@ -46,8 +46,9 @@ std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
         } catch (const StorageError &) {
             // Not a rowid table (a view, say), or not valid at all: the plain reading below
             // either works read-only or reports the engine's reason.
-            rs->fields_.clear();
-            rs->keys_.clear();
+            rs = std::make_shared<Recordset>();
+            rs->connection_ = connection;
+            rs->source_ = source;
         }
     }
     rs->openStatic(JetDialect::isBareTableName(source) ? u"SELECT * FROM "_s + source : source);
