@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "Guarded.h"
+#include "Named.h"
 #include "ProgramFiles.h"
 #include "Recordset.h"
 #include "RecordsetWalk.h"
@@ -23,12 +24,6 @@ namespace {
 const QString kTypes = u"收支类别"_s;
 const QString kCategories = u"SELECT * FROM 内容分类 ORDER BY 收支类别"_s;
 const QString kSettings = u"设置表"_s;
-
-template <typename Widget> Widget *named(Widget *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // A field of the first row, "" when the table has no row or the value is Null.
 QString firstRowText(Recordset &settings, const QString &field)
