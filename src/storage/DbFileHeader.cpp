@@ -76,6 +76,22 @@ State inspect(const QString &path, FileId *id)
     return n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
 }
 
+State inspect(int fd)
+{
+    char head[jzdb::kHeaderSize];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    return n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
+}
+
+std::optional<FileId> identify(const QString &path, State *state)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+    *state = errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
+    return std::nullopt;
+}
+
 void unlock(const QString &path)
 {
     writeLockBytes(path, '\1');
