@@ -151,6 +151,20 @@ void applyOwnership(int fd, const Ownership &ownership)
         throw StorageError(u"无法设置文件权限：%1"_s.arg(StorageError::systemReason(errno)));
 }
 
+void applyOwnership(const QString &path, const Ownership &ownership)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(u"无法读取文件"_s, path, errno);
+    try {
+        applyOwnership(fd, ownership);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
 void createPrivate(const QString &path, const Ownership &ownership)
 {
     const int fd = ::open(native(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);

@@ -47,6 +47,7 @@ Ownership ownershipOf(const QString &path);
 // Gives an open file those permission bits and, where the system permits, that owner and group.
 // File systems that keep no permissions (FAT, exFAT) are left as they are.
 void applyOwnership(int fd, const Ownership &ownership);
+void applyOwnership(const QString &path, const Ownership &ownership);
 // Creates an empty file that must not exist yet, with that ownership from the start (nobody
 // else can open it before it holds anything).
 void createPrivate(const QString &path, const Ownership &ownership);
