@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrintDialog>
@@ -50,7 +51,10 @@ Host::Answer QtHost::messageBox(const QString &text, const QString &title, Butto
     shown.replace(QRegularExpression(u"\r(?!\n)"_s), u"\n"_s);
     QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    box.setStyleSheet(u"QLabel { min-width: 200px; }"_s); // short texts still get a readable box
+    // Short texts still get a readable box. (A minimum width on the label instead would stop
+    // the box from widening and wrapping long texts: they would be cut off.)
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    grid->addItem(new QSpacerItem(220, 0), grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons == Buttons::Ok) {
         box.addButton(u"确定"_s, QMessageBox::AcceptRole);
         box.exec();
