@@ -28,17 +28,22 @@ QByteArray native(const QString &path)
                                           StorageError::systemReason(error)));
 }
 
+// A file descriptor, closed when it goes.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 void syncDescriptor(const QString &path, int flags, const QString &what)
 {
-    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file{::open(native(path).constData(), flags | O_CLOEXEC)};
+    if (file.fd < 0 || ::fsync(file.fd) != 0)
         fail(what, path, errno);
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(what, path, error);
-    }
-    ::close(fd);
 }
 
 // Errors of chmod and chown that mean the file system keeps no such thing, or that this user
@@ -153,31 +158,24 @@ void applyOwnership(int fd, const Ownership &ownership)
 
 void applyOwnership(const QString &path, const Ownership &ownership)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor file{::open(native(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
         fail(u"无法读取文件"_s, path, errno);
-    try {
-        applyOwnership(fd, ownership);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    applyOwnership(file.fd, ownership);
 }
 
 void createPrivate(const QString &path, const Ownership &ownership)
 {
-    const int fd = ::open(native(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const QByteArray name = native(path);
+    const Descriptor file{::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)};
+    if (file.fd < 0)
         fail(u"无法创建文件"_s, path, errno);
     try {
-        applyOwnership(fd, ownership);
+        applyOwnership(file.fd, ownership);
     } catch (...) {
-        ::close(fd);
-        ::unlink(native(path).constData());
+        ::unlink(name.constData());
         throw;
     }
-    ::close(fd);
 }
 
 } // namespace FileOps

@@ -167,11 +167,21 @@ void FileOpsTest::cleanup()
     refuseRenames = false;
 }
 
-void FileOpsTest::renameNoReplace_data()
+namespace {
+
+// The rows of the tests that run with and without hard links.
+void addHardLinkRows()
 {
     QTest::addColumn<bool>("hardLinks");
     QTest::newRow("with hard links") << true;
     QTest::newRow("without hard links (FAT)") << false;
+}
+
+} // namespace
+
+void FileOpsTest::renameNoReplace_data()
+{
+    addHardLinkRows();
 }
 
 void FileOpsTest::renameNoReplace()
@@ -214,9 +224,7 @@ void FileOpsTest::failedRenameLeavesNoReservation()
 
 void FileOpsTest::backupsNeverOverwrite_data()
 {
-    QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("with hard links") << true;
-    QTest::newRow("without hard links (FAT)") << false;
+    addHardLinkRows();
 }
 
 // Three backups in one second get three names; an empty reservation that an interrupted backup
