@@ -24,7 +24,7 @@ void CheckedCells::setModelData(QWidget *editor, QAbstractItemModel *model,
     const QString text = static_cast<QLineEdit *>(editor)->text();
     if (text == index.data(Qt::EditRole).toString())
         return; // nothing changed
-    if (const QString refusal = check_(index, text); !refusal.isEmpty())
+    if (const QString refusal = check_(text); !refusal.isEmpty())
         return host_.tell(refusal);
     model->setData(index, text, Qt::EditRole);
 }

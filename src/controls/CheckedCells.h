@@ -15,8 +15,8 @@ class CheckedCells : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    // Returns the message that refuses `text` for the cell, or an empty text to let it through.
-    using Check = std::function<QString(const QModelIndex &cell, const QString &text)>;
+    // Returns the message that refuses a changed text, or an empty text to let it through.
+    using Check = std::function<QString(const QString &text)>;
 
     CheckedCells(Host &host, int characters, Check check, QObject *parent);
 

@@ -65,10 +65,7 @@ frmSetting::frmSetting(Host &host, QWidget *parent)
     DataGrid1->setEditable(true);
     DataGrid1->view()->setItemDelegate(new CheckedCells(
         host, TextLimit::kTypeOrCategory,
-        [this](const QModelIndex &cell, const QString &type) {
-            return typeEditRefusal(cell, type);
-        },
-        this));
+        [this](const QString &type) { return typeEditRefusal(type); }, this));
     DataGrid1->setMinimumHeight(220);
     DataGrid2->setMinimumHeight(220);
 
@@ -223,9 +220,9 @@ void frmSetting::Command4_Click()
 void frmSetting::Command5_Click()
 {
     const QString folder = Text3->text();
+    const QString firstBackupIn = folder.isEmpty() ? host_.programFolder() : folder;
     const std::optional<QString> chosen =
-        host_.openFileName(this, folder.isEmpty() ? host_.programFolder() : folder,
-                           u"备份文件 (*.bak);;所有文件 (*)"_s);
+        host_.openFileName(this, firstBackupIn, u"备份文件 (*.bak);;所有文件 (*)"_s);
     if (!chosen)
         return;
     const QString db = ProgramFiles::mainDb(host_);
@@ -233,16 +230,14 @@ void frmSetting::Command5_Click()
     if (!guarded(host_, [&] { candidate = std::make_unique<Restore::Candidate>(*chosen, db); }))
         return;
     const QString question =
-        u"将用备份 "_s + QDir::toNativeSeparators(*chosen) +
-        (folder.isEmpty() ? u" 替换当前数据库，当前数据库会先备份到程序文件夹。要继续吗？"_s
-                          : u" 替换当前数据库，当前数据库会先备份到备份路径。要继续吗？"_s);
+        u"将用备份 %1 替换当前数据库，当前数据库会先备份到%2。要继续吗？"_s.arg(
+            QDir::toNativeSeparators(*chosen), folder.isEmpty() ? u"程序文件夹"_s : u"备份路径"_s);
     if (host_.ask(question, QString(), Host::Buttons::YesNo) != Host::Answer::Yes)
         return;
     QString saved;
     const bool restored = guarded(host_, [&] {
         try {
-            saved = BackupCopy::make(db, folder.isEmpty() ? host_.programFolder() : folder,
-                                     BackupCopy::baseNameAt(host_.now()));
+            saved = BackupCopy::make(db, firstBackupIn, BackupCopy::baseNameAt(host_.now()));
         } catch (const StorageError &error) {
             throw StorageError(u"无法先备份当前数据库，没有恢复：\n"_s + error.message());
         }
@@ -257,7 +252,7 @@ void frmSetting::Command5_Click()
 
 // An edit of a type in the grid is checked as an addition is: no empty name, no second type of
 // the same name.
-QString frmSetting::typeEditRefusal(const QModelIndex &, const QString &type)
+QString frmSetting::typeEditRefusal(const QString &type)
 {
     if (type.isEmpty())
         return u"请输入收支类别！"_s;

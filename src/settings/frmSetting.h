@@ -29,7 +29,7 @@ public slots:
 
 private:
     void reloadTypes();
-    QString typeEditRefusal(const QModelIndex &cell, const QString &type);
+    QString typeEditRefusal(const QString &type);
     void storeSetting(const QString &field, const QString &value, const QString &initialised);
 
     Host &host_;

@@ -391,18 +391,22 @@ void makeBackup(const QString &path, const QString &kind)
 void SettingTest::restoreFromBackup_data()
 {
     QTest::addColumn<QString>("backup"); // good, not ours, damaged, missing a table, cancelled
-    QTest::addColumn<bool>("backupFolder");
+    QTest::addColumn<QString>("backupFolder"); // set, none, missing
     QTest::addColumn<Host::Answer>("answer");
-    QTest::addColumn<QString>("refusal"); // the start of the message that refuses the file
-    QTest::newRow("good") << u"good"_s << true << Host::Answer::Yes << QString();
-    QTest::newRow("good, no backup folder") << u"good"_s << false << Host::Answer::Yes << QString();
-    QTest::newRow("good, answered No") << u"good"_s << true << Host::Answer::No << QString();
-    QTest::newRow("cancelled") << u"cancelled"_s << true << Host::Answer::Yes << QString();
-    QTest::newRow("not ours") << u"not ours"_s << true << Host::Answer::Yes
+    QTest::addColumn<QString>("refusal"); // the start of the message that refuses the restore
+    const QString set = u"set"_s;
+    QTest::newRow("good") << u"good"_s << set << Host::Answer::Yes << QString();
+    QTest::newRow("good, no backup folder")
+        << u"good"_s << u"none"_s << Host::Answer::Yes << QString();
+    QTest::newRow("good, answered No") << u"good"_s << set << Host::Answer::No << QString();
+    QTest::newRow("good, the backup folder is gone")
+        << u"good"_s << u"missing"_s << Host::Answer::Yes << u"无法先备份当前数据库，没有恢复："_s;
+    QTest::newRow("cancelled") << u"cancelled"_s << set << Host::Answer::Yes << QString();
+    QTest::newRow("not ours") << u"not ours"_s << set << Host::Answer::Yes
                               << u"不是本程序的数据库文件，或文件头已损坏："_s;
-    QTest::newRow("damaged") << u"damaged"_s << true << Host::Answer::Yes << u"备份文件已损坏："_s;
+    QTest::newRow("damaged") << u"damaged"_s << set << Host::Answer::Yes << u"备份文件已损坏："_s;
     QTest::newRow("missing a table")
-        << u"missing a table"_s << true << Host::Answer::Yes << u"备份文件缺少数据表（借贷表）："_s;
+        << u"missing a table"_s << set << Host::Answer::Yes << u"备份文件缺少数据表（借贷表）："_s;
 }
 
 // "从备份恢复": the chosen file is checked, the user asked, the current database backed up, the
@@ -411,13 +415,15 @@ void SettingTest::restoreFromBackup_data()
 void SettingTest::restoreFromBackup()
 {
     QFETCH(QString, backup);
-    QFETCH(bool, backupFolder);
+    QFETCH(QString, backupFolder);
     QFETCH(Host::Answer, answer);
     QFETCH(QString, refusal);
     ProgramFolder folder;
     const QString backups = folder.file(u"备份"_s);
-    QVERIFY(QDir().mkpath(backups));
-    if (backupFolder)
+    if (backupFolder != u"missing")
+        QVERIFY(QDir().mkpath(backups));
+    const bool hasFolder = backupFolder != u"none";
+    if (hasFolder)
         folder.execMain(u"INSERT INTO 设置表 VALUES (%1, '')"_s.arg(Sql::text(backups)));
     QVERIFY(
         QFile::setPermissions(folder.mainDb(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -438,16 +444,15 @@ void SettingTest::restoreFromBackup()
     w.host.openNameNext(backup == u"cancelled" ? std::nullopt : std::optional<QString>(chosen));
     w.host.answerNext(answer);
     w.click(5);
-    QCOMPARE(w.host.openFolders(), QStringList{backupFolder ? backups : folder.path()});
+    QCOMPARE(w.host.openFolders(), QStringList{hasFolder ? backups : folder.path()});
     QCOMPARE(fileBytes(chosen), chosenBytes); // the backup itself is never changed
 
-    const bool restores = backup == u"good" && answer == Host::Answer::Yes;
+    const bool restores = backup == u"good" && answer == Host::Answer::Yes && refusal.isEmpty();
     if (!restores) {
         if (!refusal.isEmpty()) {
-            QCOMPARE(w.host.shown().size(), 1);
-            QVERIFY2(w.host.shownTexts()[0].startsWith(refusal),
-                     qPrintable(w.host.shownTexts()[0]));
-            QVERIFY(w.host.shownTexts()[0].endsWith(chosen));
+            const QString refused = w.host.shownTexts().last(); // after the question, if asked
+            QVERIFY2(refused.startsWith(refusal), qPrintable(refused));
+            QVERIFY(backup == u"good" || refused.endsWith(chosen));
         } else {
             QCOMPARE(w.host.shown().size(), backup == u"cancelled" ? 0 : 1);
         }
@@ -459,14 +464,14 @@ void SettingTest::restoreFromBackup()
         return;
     }
 
-    const QString savedIn = backupFolder ? backups : folder.path();
+    const QString savedIn = hasFolder ? backups : folder.path();
     const QString saved = QDir(savedIn).filePath(u"20261212_093015.bak"_s);
     QCOMPARE(
         w.host.shownTexts(),
         (QStringList{
             u"将用备份 "_s + chosen +
-                (backupFolder ? u" 替换当前数据库，当前数据库会先备份到备份路径。要继续吗？"_s
-                              : u" 替换当前数据库，当前数据库会先备份到程序文件夹。要继续吗？"_s),
+                (hasFolder ? u" 替换当前数据库，当前数据库会先备份到备份路径。要继续吗？"_s
+                           : u" 替换当前数据库，当前数据库会先备份到程序文件夹。要继续吗？"_s),
             u"数据已从备份恢复，程序将退出，请重新启动。\n恢复前的数据库已备份为：\n"_s + saved}));
     QCOMPARE(w.host.shown()[0].buttons, Host::Buttons::YesNo);
     QVERIFY(w.host.programEnded());
