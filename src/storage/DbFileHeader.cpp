@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +30,7 @@ State stateOf(QByteArrayView head)
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return StorageError::systemReason(errno);
 }
 
 // Plain system calls: the header is read or switched around every opening of the database,
