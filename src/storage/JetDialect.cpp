@@ -1,5 +1,6 @@
 #include "JetDialect.h"
 
+#include "FieldCodec.h"
 #include "SqlLexer.h"
 #include "StorageError.h"
 
@@ -42,22 +43,12 @@ QVariant numberValue(QStringView text)
     return text.toDouble(); // beyond 64 bits SQLite reads an integer literal as real too
 }
 
-// yyyy-MM-dd, written digit by digit: this runs for every date of every statement.
 QString isoDate(const QString &sql, const Token &token)
 {
     const QDate date = parseDateLiteral(token.text(sql).sliced(1, token.end - token.begin - 2));
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         throw StorageError(u"SQL语句中的日期无效：%1"_s.arg(token.text(sql)));
-    const int parts[] = {date.year(), date.month(), date.day()};
-    QChar text[10];
-    qsizetype n = 0;
-    for (int part = 0; part < 3; ++part) {
-        if (part > 0)
-            text[n++] = u'-';
-        for (int scale = part == 0 ? 1000 : 10; scale > 0; scale /= 10)
-            text[n++] = QChar(u'0' + parts[part] / scale % 10);
-    }
-    return QString(text, n);
+    return FieldCodec::isoText(date);
 }
 
 std::vector<Token> significant(const std::vector<Token> &tokens)
