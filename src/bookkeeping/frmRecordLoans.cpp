@@ -83,27 +83,28 @@ QWidget *frmRecord::buildLoanTab()
     for (QLineEdit *total : {Text5, Text6, Text7, Text8})
         total->setReadOnly(true);
 
+    // The criteria read as one sentence over two lines: 从 … 到 …, 按 … = ….
     auto *query = new QGridLayout(Frame2);
-    auto *criteria = new QHBoxLayout;
-    criteria->addWidget(new QLabel(u"从"_s));
-    criteria->addWidget(DTPicker3);
-    criteria->addWidget(new QLabel(u"到"_s));
-    criteria->addWidget(DTPicker4);
-    criteria->addWidget(new QLabel(u"按"_s));
-    criteria->addWidget(Combo1);
-    criteria->addWidget(new QLabel(u"="_s));
-    criteria->addWidget(Combo2, 1);
-    query->addLayout(criteria, 0, 0, 1, 4);
+    query->addWidget(new QLabel(u"从"_s), 0, 0);
+    query->addWidget(DTPicker3, 0, 1);
+    query->addWidget(new QLabel(u"到"_s), 0, 2);
+    query->addWidget(DTPicker4, 0, 3);
     query->addWidget(Command4, 0, 4);
-    query->addWidget(new QLabel(u"借  出："_s), 1, 0);
-    query->addWidget(Text5, 1, 1);
-    query->addWidget(new QLabel(u"借  入："_s), 1, 2);
-    query->addWidget(Text6, 1, 3);
+    query->addWidget(new QLabel(u"按"_s), 1, 0);
+    query->addWidget(Combo1, 1, 1);
+    query->addWidget(new QLabel(u"="_s), 1, 2);
+    query->addWidget(Combo2, 1, 3);
     query->addWidget(Command6, 1, 4);
-    query->addWidget(new QLabel(u"借出还款："_s), 2, 0);
-    query->addWidget(Text7, 2, 1);
-    query->addWidget(new QLabel(u"借入还款："_s), 2, 2);
-    query->addWidget(Text8, 2, 3);
+    query->addWidget(new QLabel(u"借  出："_s), 2, 0);
+    query->addWidget(Text5, 2, 1);
+    query->addWidget(new QLabel(u"借  入："_s), 2, 2);
+    query->addWidget(Text6, 2, 3);
+    query->addWidget(new QLabel(u"借出还款："_s), 3, 0);
+    query->addWidget(Text7, 3, 1);
+    query->addWidget(new QLabel(u"借入还款："_s), 3, 2);
+    query->addWidget(Text8, 3, 3);
+    query->setColumnStretch(1, 1);
+    query->setColumnStretch(3, 1);
 
     DataGrid2 = named(new DataGrid(host_), u"DataGrid2"_s);
     auto *page = new QWidget;
