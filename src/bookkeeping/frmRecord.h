@@ -39,6 +39,14 @@ public slots:
     void Command1_Click();
     void DataGrid1_AfterUpdate();
 
+    // Loans tab.
+    void Check1_Click();
+    void Command3_Click();
+    void DataGrid2_RowColChange();
+    void Combo1_Click();
+    void Command4_Click();
+    void Command6_Click();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -52,6 +60,10 @@ private:
     void refuseCategory();
     void showStagedTotals();
     void reportKeptStagedRows(int kept);
+    // Loans tab.
+    void refuseAmount(QWidget *box);
+    // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
+    void openLoans(const QString &source);
 
     Host &host_;
     bool unloading_ = false;
