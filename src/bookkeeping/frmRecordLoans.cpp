@@ -6,6 +6,7 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "EnterPresses.h"
+#include "ExcelExport.h"
 #include "FieldCodec.h"
 #include "Guarded.h"
 #include "LoanSql.h"
@@ -319,4 +320,8 @@ void frmRecord::Command4_Click()
     });
 }
 
-void frmRecord::Command6_Click() {}
+// Adodc6's rows (the loans listed by the last query or save) go to a workbook the user names.
+void frmRecord::Command6_Click()
+{
+    guarded(host_, [&] { claim::ExportToExcel(Adodc6, [&] { return host_.saveFileName(this); }); });
+}

@@ -4,6 +4,7 @@
 #include "FieldCodec.h"
 #include "LoanSql.h"
 #include "RecordWindow.h"
+#include "XlsxReader.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -121,6 +122,9 @@ private slots:
     void query_data();
     void query();
     void keyboard();
+    void exportWritesTheListedLoans();
+    void exportFile_data();
+    void exportFile();
 };
 
 void LoansTest::statements()
@@ -553,6 +557,78 @@ void LoansTest::keyboard()
     QVERIFY(w.host.shown().isEmpty());
     w.close();
     QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
+}
+
+void LoansTest::exportWritesTheListedLoans()
+{
+    ProgramFolder folder;
+    storeLoans(folder, {u"2026-03-01|O'Brien|1000.5|200|800.5|借出|2026/3/2 还款200；"_s,
+                        u"2026-03-05|李四|12.3456|||借入|"_s, u"2026-02-01|王五|5|0|5|借出|"_s});
+    Window w(folder);
+    w.button(4)->click(); // this month's loans
+    w.grid(2)->view()->setCurrentIndex(w.grid(2)->model()->index(1, 0));
+    QTemporaryDir target;
+    const QString chosen = QDir(target.path()).filePath(u"三月借贷"_s);
+    w.host.saveNameNext(chosen);
+    w.button(6)->click();
+    QVERIFY(w.host.shown().isEmpty());
+    QCOMPARE(w.grid(2)->view()->currentIndex().row(), 1);
+
+    const Sheet sheet = XlsxReader::readFirstSheet(chosen + u".xlsx"_s);
+    QCOMPARE(sheet.rows.size(), size_t(3));
+    QStringList header;
+    for (const SheetCell &cell : sheet.rows[0].cells)
+        header << cell.toText();
+    QCOMPARE(header, (QStringList{u"借贷日期"_s, u"借贷姓名"_s, u"借贷金额"_s, u"已还金额"_s,
+                                  u"剩余金额"_s, u"借贷类别"_s, u"清算情况"_s}));
+    const SheetRow &first = sheet.rows[1];
+    QCOMPARE(first.cell(0).kind, SheetCell::Kind::Date);
+    QCOMPARE(first.cell(0).date(), QDate(2026, 3, 1));
+    QCOMPARE(first.cell(1).text, u"O'Brien"_s);
+    QCOMPARE(first.cell(2).kind, SheetCell::Kind::Number);
+    QCOMPARE(first.cell(2).number, 1000.5);
+    QCOMPARE(first.cell(6).text, u"2026/3/2 还款200；"_s);
+    const SheetRow &second = sheet.rows[2];
+    QCOMPARE(second.cell(1).text, u"李四"_s);
+    QCOMPARE(second.cell(2).number, 12.3456);
+    QCOMPARE(second.cell(3).kind, SheetCell::Kind::Empty); // Null
+}
+
+void LoansTest::exportFile_data()
+{
+    QTest::addColumn<std::optional<QString>>("chosen");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("name") << std::optional<QString>(u"借贷"_s) << QStringList{u"借贷.xlsx"_s}
+                          << false;
+    QTest::newRow("name with .xlsx")
+        << std::optional<QString>(u"借贷.xlsx"_s) << QStringList{u"借贷.xlsx"_s} << false;
+    QTest::newRow("cancel") << std::optional<QString>() << QStringList() << false;
+    QTest::newRow("a folder of that name")
+        << std::optional<QString>(u"文件夹"_s) << QStringList{u"文件夹.xlsx"_s} << true;
+}
+
+void LoansTest::exportFile()
+{
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(QStringList, files);
+    QFETCH(bool, failed);
+    ProgramFolder folder;
+    storeLoans(folder, {u"2026-03-01|张三|1000.5|0|1000.5|借出|"_s});
+    Window w(folder);
+    QTemporaryDir target;
+    const QDir dir(target.path());
+    if (failed)
+        QVERIFY(dir.mkdir(files.first()));
+    w.host.saveNameNext(chosen ? std::optional(dir.filePath(*chosen)) : chosen);
+    w.button(6)->click();
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+    QCOMPARE(w.host.shown().size(), failed ? 1 : 0);
+    if (failed)
+        QVERIFY(w.host.shown().first().text.contains(
+            QDir::toNativeSeparators(dir.filePath(files.first()))));
+    else if (!files.isEmpty())
+        QCOMPARE(XlsxReader::readFirstSheet(dir.filePath(files.first())).rows.size(), size_t(2));
 }
 
 QTEST_MAIN(LoansTest)
