@@ -16,19 +16,10 @@ namespace {
 // The rows of 借贷表 in the order stored: date|name|amount|repaid|open|type|log.
 QStringList loans(ProgramFolder &folder)
 {
-    const FieldType types[] = {FieldType::Text,     FieldType::Text,     FieldType::Currency,
-                               FieldType::Currency, FieldType::Currency, FieldType::Text,
-                               FieldType::Text};
-    auto db = folder.openMain();
-    Statement query = db->prepare(u"SELECT * FROM 借贷表 ORDER BY rowid"_s);
-    QStringList result;
-    while (query.step()) {
-        QStringList fields;
-        for (int c = 0; c < 7; ++c)
-            fields << FieldCodec::display(FieldCodec::read(query.handle(), c, types[c]));
-        result << fields.join(u'|');
-    }
-    return result;
+    return folder.rowsMain(u"SELECT * FROM 借贷表 ORDER BY rowid"_s,
+                           {FieldType::Text, FieldType::Text, FieldType::Currency,
+                            FieldType::Currency, FieldType::Currency, FieldType::Text,
+                            FieldType::Text});
 }
 
 // Stores loans given as "date|name|amount|repaid|open|type|log" ("" for Null).

@@ -14,19 +14,9 @@ namespace {
 
 QStringList rows(ProgramFolder &folder, const QString &table)
 {
-    const FieldType types[] = {FieldType::Text, FieldType::Text, FieldType::Currency,
-                               FieldType::Text, FieldType::Text};
-    auto db = folder.openMain();
-    Statement query = db->prepare(
-        u"SELECT 收支日期, 内容分类, 收支金额, 备注, 收支类别 FROM %1 ORDER BY rowid"_s.arg(table));
-    QStringList result;
-    while (query.step()) {
-        QStringList fields;
-        for (int c = 0; c < 5; ++c)
-            fields << FieldCodec::display(FieldCodec::read(query.handle(), c, types[c]));
-        result << fields.join(u'|');
-    }
-    return result;
+    return folder.rowsMain(
+        u"SELECT 收支日期, 内容分类, 收支金额, 备注, 收支类别 FROM %1 ORDER BY rowid"_s.arg(table),
+        {FieldType::Text, FieldType::Text, FieldType::Currency, FieldType::Text, FieldType::Text});
 }
 
 } // namespace
