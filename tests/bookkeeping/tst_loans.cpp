@@ -527,15 +527,13 @@ void LoansTest::keyboard()
     QCOMPARE(QApplication::focusWidget(), option(w, 1));
 
     // Option, 还款, date, name, amount: the reading order of the entry frame.
-    key(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), repaymentBox(w));
-    key(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.picker(2));
-    key(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.text(4));
-    type(u"张三"_s);
-    key(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.text(3));
+    for (QWidget *next :
+         std::initializer_list<QWidget *>{repaymentBox(w), w.picker(2), w.text(4), w.text(3)}) {
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        if (next == w.text(4))
+            type(u"张三"_s);
+    }
     type(u"1000.5"_s);
     key(Qt::Key_Return);
     QVERIFY(w.host.shown().isEmpty());
