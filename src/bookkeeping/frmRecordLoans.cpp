@@ -103,6 +103,8 @@ QWidget *frmRecord::buildLoanTab()
     Option1->setChecked(true);
     limitText(Text4, TextLimit::kName);
 
+    // One field a line, the buttons beside them, so the two frames fit side by side in a window
+    // of ordinary width.
     auto *entry = new QGridLayout(Frame1);
     auto *kind = new QHBoxLayout;
     kind->addWidget(Option1);
@@ -110,21 +112,18 @@ QWidget *frmRecord::buildLoanTab()
     kind->addSpacing(16);
     kind->addWidget(Check1);
     kind->addStretch();
-    entry->addLayout(kind, 0, 0, 1, 4);
-    entry->addWidget(new QLabel(u"借贷日期："_s), 1, 0);
-    entry->addWidget(DTPicker2, 1, 1);
-    entry->addWidget(new QLabel(u"借贷姓名："_s), 1, 2);
-    entry->addWidget(Text4, 1, 3);
-    entry->addWidget(new QLabel(u"借贷金额："_s), 2, 0);
-    entry->addWidget(Text3, 2, 1);
-    entry->addWidget(new QLabel(u"还款日期："_s), 3, 0);
-    entry->addWidget(DTPicker5, 3, 1);
-    entry->addWidget(new QLabel(u"还款金额："_s), 3, 2);
-    entry->addWidget(Text9, 3, 3);
-    entry->addWidget(Command3, 1, 4);
-    entry->addWidget(Command5, 2, 4);
+    entry->addLayout(kind, 0, 0, 1, 3);
+    const std::pair<const char16_t *, QWidget *> fields[] = {
+        {u"借贷日期：", DTPicker2}, {u"借贷姓名：", Text4}, {u"借贷金额：", Text3},
+        {u"还款日期：", DTPicker5}, {u"还款金额：", Text9},
+    };
+    for (int row = 1; const auto &[label, field] : fields) {
+        entry->addWidget(new QLabel(QString::fromUtf16(label)), row, 0);
+        entry->addWidget(field, row++, 1);
+    }
+    entry->addWidget(Command3, 1, 2);
+    entry->addWidget(Command5, 2, 2);
     entry->setColumnStretch(1, 1);
-    entry->setColumnStretch(3, 1);
 
     Frame2 = named(new QGroupBox(u"借贷查询"_s), u"Frame2"_s);
     DTPicker3 = named(new DatePicker, u"DTPicker3"_s);
@@ -138,10 +137,10 @@ QWidget *frmRecord::buildLoanTab()
     Text7 = named(new QLineEdit, u"Text7"_s);
     Text8 = named(new QLineEdit, u"Text8"_s);
     Combo1->setEditable(false);
-    Combo1->setMinimumWidth(110);
+    Combo1->setMinimumWidth(90);
     Combo2->setEditable(true);
     Combo2->setInsertPolicy(QComboBox::NoInsert);
-    Combo2->setMinimumWidth(110);
+    Combo2->setMinimumWidth(90);
     limitText(Combo2->lineEdit(), TextLimit::kName);
     for (QLineEdit *total : {Text5, Text6, Text7, Text8})
         total->setReadOnly(true);
@@ -320,8 +319,15 @@ void frmRecord::Command4_Click()
     });
 }
 
-// Adodc6's rows (the loans listed by the last query or save) go to a workbook the user names.
+// The loans the grid lists go to a workbook the user names. A column pick, or a save or query
+// refused with a message, leaves Adodc6 on other rows than the grid shows (the column's values,
+// the search, an empty result): Adodc6 is then pointed at the grid's rows again first.
 void frmRecord::Command6_Click()
 {
-    guarded(host_, [&] { claim::ExportToExcel(Adodc6, [&] { return host_.saveFileName(this); }); });
+    guarded(host_, [&] {
+        const RecordsetModel *listed = DataGrid2->model();
+        if (listed && &listed->recordset() != Adodc6.sharedRecordset().get())
+            openLoans(listed->recordset().source());
+        claim::ExportToExcel(Adodc6, [&] { return host_.saveFileName(this); });
+    });
 }

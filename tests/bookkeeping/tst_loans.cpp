@@ -548,6 +548,7 @@ void LoansTest::keyboard()
     QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
 }
 
+// All the loans the grid lists, whatever row is selected, as typed cells.
 void LoansTest::exportWritesTheListedLoans()
 {
     ProgramFolder folder;
@@ -556,11 +557,15 @@ void LoansTest::exportWritesTheListedLoans()
     Window w(folder);
     w.button(4)->click(); // this month's loans
     w.grid(2)->view()->setCurrentIndex(w.grid(2)->model()->index(1, 0));
+    // A column pick and a query that finds nothing leave the grid listing this month's loans.
+    pickColumn(w, u"借贷姓名"_s);
+    w.combo(2)->setEditText(u"无此人"_s);
+    w.button(4)->click();
     QTemporaryDir target;
     const QString chosen = QDir(target.path()).filePath(u"三月借贷"_s);
     w.host.saveNameNext(chosen);
     w.button(6)->click();
-    QVERIFY(w.host.shown().isEmpty());
+    QCOMPARE(w.host.shownTexts(), QStringList{u"没有符合条件的记录！"_s});
     QCOMPARE(w.grid(2)->view()->currentIndex().row(), 1);
 
     const Sheet sheet = XlsxReader::readFirstSheet(chosen + u".xlsx"_s);
