@@ -9,9 +9,6 @@ namespace LoanSql {
 
 namespace {
 
-const QString kLent = u"借出"_s;
-const QString kBorrowed = u"借入"_s;
-
 // The exact sum of a money column in ten-thousandths, Null counting as 0.
 QString exactSum(const QString &column)
 {

@@ -13,6 +13,10 @@ class Connection;
 // loan query shows.
 namespace LoanSql {
 
+// The two types of loan (借贷类别): lent out by the user, borrowed by the user.
+inline const QString kLent = QStringLiteral("借出");
+inline const QString kBorrowed = QStringLiteral("借入");
+
 // Every loan, oldest first: what the loans grid shows after a save.
 QString allLoans();
 

@@ -32,10 +32,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using LoanSql::kBorrowed;
+using LoanSql::kLent;
 
-const QString kLent = u"借出"_s;
-const QString kBorrowed = u"借入"_s;
+namespace {
 
 // A money field's value; Null counts as 0 (a row written outside the program may hold one).
 Money amountOrZero(const Recordset &loan, const QString &field)
