@@ -44,6 +44,14 @@ public slots:
     // Loans tab: the import.
     void Command5_Click();
 
+    // Loans tab: entry, query and export.
+    void Check1_Click();
+    void Command3_Click();
+    void DataGrid2_RowColChange();
+    void Combo1_Click();
+    void Command4_Click();
+    void Command6_Click();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -63,6 +71,10 @@ private:
     void runImport(const QString &table,
                    StagingImport::Outcome (*import)(Connection &, Connection &,
                                                     const StagingImport::Progress &));
+    // Loans tab: entry, query and export.
+    void refuseAmount(QWidget *box);
+    // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
+    void openLoans(const QString &source);
 
     Host &host_;
     bool unloading_ = false;
