@@ -350,7 +350,7 @@ private:
         if (column < 0 || column >= kMaxColumns)
             zip_.damaged(part_, u"单元格位置 %1 不对"_s.arg(ref));
         column_ = column;
-        const QString type = a.value(u"t"_s).toString();
+        const QStringView type = a.value(u"t"_s);
         const int style = a.value(u"s"_s).toInt();
 
         QString value, formula, inlineText;
