@@ -1,15 +1,20 @@
 // The staging loader on 100,000 rows. Prints
 //   stage_xlsx_100k: ours=… ms baseline=… ms ratio=…
-// ours: jizhang-stage's work on a 100,000-row entries workbook written by the program's own
-// export (read, check every row, replace the rows of EXCEL收支临时表 in one transaction);
-// baseline: raw SQLite inserting the same rows, already in memory, with one prepared statement
-// in one transaction.
+//   stage_bill_100k: ours=… ms baseline=… ms ratio=…
+// stage_xlsx_100k: jizhang-stage's work on a 100,000-row entries workbook written by the
+// program's own export (read, check every row, replace the rows of EXCEL收支临时表 in one
+// transaction) against raw SQLite inserting the same rows, already in memory, with one prepared
+// statement in one transaction.
+// stage_bill_100k: staging a 100,000-row WeChat Pay bill (CSV with its preamble, the starter
+// category map checked against QMDB.MDB, a few rows of each kind left out) against the ordinary
+// staging of the same rows as a plain staging-layout CSV.
 
 #include "BenchCommon.h"
 #include "JzdbVfs.h"
 #include "StageLoader.h"
 #include "Workbook.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -44,6 +49,49 @@ void writeWorkbook(const std::vector<Entry> &rows, const QString &path)
         book.write(r + 1, 4, e.type);
     }
     book.saveAs(path);
+}
+
+// A WeChat bill of kRows rows as the app exports it: merchants of the starter map and others,
+// one row in fifty a transfer, a refund or a zero amount. Also writes the rows it stages as a
+// plain staging-layout CSV (categories as the map gives them) for the baseline.
+void writeBill(const QString &bill, const QString &plain)
+{
+    const char16_t *const merchants[] = {u"星巴克",   u"美团外卖", u"滴滴出行",     u"中国移动",
+                                         u"永辉超市", u"某某小店", u"O'Brien 面包", u"国家电网",
+                                         u"猫眼电影", u"张三"};
+    const char16_t *const categories[] = {u"餐饮",   u"餐饮",     u"交通",     u"通讯",
+                                          u"日用品", u"其他支出", u"其他支出", u"水电燃气",
+                                          u"娱乐",   u"其他支出"};
+    QString text = u"微信支付账单明细,,,,,,,,,,\n起始时间：[2015-01-01 00:00:00] 终止时间："
+                   u"[2024-12-31 23:59:59],,,,,,,,,,\n,,,,,,,,,,\n-------------微信支付账单明细列表"
+                   u"-------------,,,,,,,,,,\n交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方"
+                   u"式,当前状态,交易单号,商户单号,备注\n"_s;
+    QString staged = u"收支日期,内容分类,收支金额,备注\n"_s;
+    std::mt19937 random(5);
+    for (int i = 0; i < kRows; ++i) {
+        const QDateTime when(QDate(2015, 1, 1).addDays(qint64(i) * 3653 / kRows),
+                             QTime(8 + i % 12, i % 60, 0));
+        const int m = random() % std::size(merchants);
+        const QString merchant = QString::fromUtf16(merchants[m]);
+        const QString item = u"订单%1"_s.arg(random() % 10000); // too short to hold 12306
+        const Money amount = Money::fromUnits(qint64(1 + random() % 100000) * 100);
+        const int kind = i % 50;
+        const QString direction = kind == 1 ? u"/"_s : u"支出"_s;
+        const QString status = kind == 2 ? u"已全额退款"_s : u"支付成功"_s;
+        const QString shown = kind == 3 ? u"0.00"_s : amount.toString();
+        text += u"%1,商户消费,%2,%3,%4,¥%5,零钱,%6,42000%7\t,10%7\t,/\n"_s.arg(
+            when.toString(u"yyyy-MM-dd HH:mm:ss"_s), merchant, item, direction, shown, status,
+            QString::number(i));
+        if (kind > 3 || kind == 0)
+            staged += u"%1,%2,%3,%4 · %5\n"_s.arg(when.date().toString(u"yyyy/M/d"_s),
+                                                  QString::fromUtf16(categories[m]),
+                                                  amount.toString(), merchant, item);
+    }
+    for (const auto &[path, content] : {std::pair{bill, text}, std::pair{plain, staged}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8()) < 0)
+            throw StorageError(u"cannot write %1"_s.arg(path));
+    }
 }
 
 double stageOurs(const QString &folder, const QString &file)
@@ -100,6 +148,18 @@ int main(int argc, char **argv)
             raw.push_back(stageRaw(staging, rows));
         }
         print("stage_xlsx_100k", median(ours), median(raw));
+
+        Schema::createMainDatabase(QDir(folder.path()).filePath(u"QMDB.MDB"_s));
+        QFile::copy(QStringLiteral(JZ_BILL_MAP), QDir(folder.path()).filePath(u"账单分类.csv"_s));
+        const QString bill = QDir(folder.path()).filePath(u"微信支付账单.csv"_s);
+        const QString plain = QDir(folder.path()).filePath(u"plain.csv"_s);
+        writeBill(bill, plain);
+        std::vector<double> billOurs, billPlain;
+        for (int run = 0; run < kRuns; ++run) {
+            billOurs.push_back(stageOurs(folder.path(), bill));
+            billPlain.push_back(stageOurs(folder.path(), plain));
+        }
+        print("stage_bill_100k", median(billOurs), median(billPlain));
     } catch (const StorageError &e) {
         note(e.message().toLocal8Bit().constData());
         return 1;

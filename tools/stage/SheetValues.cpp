@@ -80,7 +80,8 @@ std::vector<int> locate(const SheetRow &header, const QStringList &names)
 {
     std::vector<int> columns(names.size(), -1);
     for (int c = 0; c < int(header.cells.size()); ++c) {
-        const qsizetype at = names.indexOf(headerName(header.cells[c]));
+        const QString name = headerName(header.cells[c]);
+        const qsizetype at = name.isEmpty() ? -1 : names.indexOf(name);
         if (at < 0)
             continue;
         if (columns[at] >= 0)
