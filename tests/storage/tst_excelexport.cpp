@@ -211,15 +211,21 @@ void ExcelExportTest::cancelWritesNothing()
 {
     ProgramFolder folder;
     const auto control = loans(folder, kLoans);
-    QTemporaryDir target;
+    QTemporaryDir target, scratch;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path())); // where the workbook is built
     int asked = 0;
+    qsizetype built = 0;
     claim::ExportToExcel(*control, [&] {
         ++asked;
+        built = filesIn(scratch.path()).size();
         return std::optional<QString>();
     });
+    qputenv("TMPDIR", tmpdir);
     QCOMPARE(asked, 1);
+    QCOMPARE(built, 1); // the workbook was built before the name was asked for
     QVERIFY(filesIn(target.path()).isEmpty());
-    QCOMPARE(QDir(QDir::tempPath()).entryList({u"jizhang-*"_s}, QDir::Files), QStringList());
+    QVERIFY(filesIn(scratch.path()).isEmpty());
 }
 
 void ExcelExportTest::failedSaveIsReported_data()
