@@ -1,6 +1,7 @@
 // Reading spreadsheets: .xlsx parts as different tools lay them out, and CSV text.
 #include "CsvReader.h"
 #include "StorageError.h"
+#include "TestData.h"
 #include "XlsxFixture.h"
 #include "XlsxReader.h"
 
@@ -13,25 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Kind = SheetCell::Kind;
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
-}
-
-QString errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const StorageError &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 QStringList texts(const SheetRow &row)
 {
@@ -217,7 +199,7 @@ void SheetReadersTest::notAWorkbook()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"账单.xlsx"_s);
     if (kind == u"text") {
-        writeFile(dir, u"账单.xlsx"_s, "交易时间,金额\n");
+        writeBytes(path, "交易时间,金额\n");
     } else if (kind == u"zip") {
         XlsxFixture::writeZip(path, {{u"readme.txt"_s, "hello"}});
     } else if (kind == u"badxml") {
@@ -252,7 +234,7 @@ void SheetReadersTest::csvRecords()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, rows);
     QTemporaryDir dir;
-    const Sheet sheet = CsvReader::read(writeFile(dir, u"a.csv"_s, bytes));
+    const Sheet sheet = CsvReader::read(writeBytes(dir.filePath(u"a.csv"_s), bytes));
     QStringList got;
     for (const SheetRow &row : sheet.rows)
         got << QString::number(row.number) + u':' + texts(row).join(u'|');
@@ -279,7 +261,7 @@ void SheetReadersTest::csvEncodings()
              u"交易时间,交易对方\n2024-01-05 12:00:00,星巴克·咖啡\n"_s);
     QCOMPARE(detected, encoding);
     QTemporaryDir dir;
-    const Sheet sheet = CsvReader::read(writeFile(dir, u"bill.csv"_s, bytes));
+    const Sheet sheet = CsvReader::read(writeBytes(dir.filePath(u"bill.csv"_s), bytes));
     QCOMPARE(sheet.rows[0].cell(0).text, u"交易时间"_s); // no byte order mark left
     QCOMPARE(sheet.rows[1].cell(1).text, u"星巴克·咖啡"_s);
 }
@@ -298,7 +280,7 @@ void SheetReadersTest::csvRefusals()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, u"bad.csv"_s, bytes);
+    const QString path = writeBytes(dir.filePath(u"bad.csv"_s), bytes);
     const QString error = errorOf([&] { CsvReader::read(path); });
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));

@@ -1,11 +1,10 @@
 // Payment-app bills staged as entries: the three layouts, left-out rows, the category map.
 #include "CategoryMap.h"
 #include "Connection.h"
-#include "FieldCodec.h"
 #include "ProgramFolder.h"
-#include "Recordset.h"
 #include "StageLoader.h"
 #include "StorageError.h"
+#include "TestData.h"
 #include "XlsxFixture.h"
 
 #include <QStringEncoder>
@@ -19,23 +18,7 @@ using Direction = CategoryMap::Direction;
 
 QStringList stagedEntries(const ProgramFolder &folder)
 {
-    const auto rs = Recordset::open(Connection::openFile(folder.stagingDb()), u"EXCEL收支临时表"_s);
-    QStringList lines;
-    for (int r = 0; r < rs->recordCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < rs->fieldCount(); ++f)
-            cells << FieldCodec::display(rs->valueAt(r, f));
-        lines << cells.join(u'|');
-    }
-    return lines;
-}
-
-QString writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
+    return tableLines(Connection::openFile(folder.stagingDb()), u"EXCEL收支临时表"_s);
 }
 
 QByteArray gb18030(const QString &text)
@@ -49,16 +32,6 @@ struct BillFolder : ProgramFolder
 {
     BillFolder() { QFile::copy(QStringLiteral(JZ_BILL_MAP), file(u"账单分类.csv"_s)); }
 };
-
-QString errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const StorageError &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 const char kWeChat[] =
     "微信支付账单明细,,,,,,,,,,\n"

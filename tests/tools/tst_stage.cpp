@@ -8,6 +8,7 @@
 #include "Recordset.h"
 #include "StageLoader.h"
 #include "StorageError.h"
+#include "TestData.h"
 #include "Workbook.h"
 #include "XlsxFixture.h"
 #include "claim.h"
@@ -20,21 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Stage::Target;
-
-// The rows of a table as "value|value|…" lines (dates yyyy/M/d, money plain, Null as "").
-QStringList tableLines(const std::shared_ptr<Connection> &db, const QString &table,
-                       int columns = -1)
-{
-    const auto rs = Recordset::open(db, table);
-    QStringList lines;
-    for (int r = 0; r < rs->recordCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < (columns < 0 ? rs->fieldCount() : columns); ++f)
-            cells << FieldCodec::display(rs->valueAt(r, f));
-        lines << cells.join(u'|');
-    }
-    return lines;
-}
 
 QStringList staged(const ProgramFolder &folder, Target target)
 {
@@ -57,24 +43,6 @@ QStringList run(const ProgramFolder &folder, Target target, const QString &file,
                 bool dryRun = false)
 {
     return Stage::run({target, file, folder.path(), dryRun});
-}
-
-QString errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const StorageError &error) {
-        return error.message();
-    }
-    return QString();
-}
-
-QString writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-    return path;
 }
 
 QByteArray xlsxBytes(const XlsxFixture::Parts &parts)

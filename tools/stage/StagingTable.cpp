@@ -12,14 +12,6 @@ namespace {
 
 using Kind = StagingColumn::Kind;
 
-QString placeholders(size_t n)
-{
-    QStringList marks;
-    for (size_t i = 0; i < n; ++i)
-        marks << u"?"_s;
-    return marks.join(u',');
-}
-
 } // namespace
 
 const StagingTable &StagingTable::entries()
@@ -102,7 +94,7 @@ int replaceStagedRows(const QString &stagingDb, const StagingTable &table,
     // Row by row, so the counter triggers keep the table's row count.
     db->execute(u"DELETE FROM "_s + table.name);
     Statement insert = db->prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-        table.name, names.join(u", "_s), placeholders(names.size())));
+        table.name, names.join(u", "_s), QStringList(names.size(), u"?"_s).join(u',')));
     for (const StagedRow &row : rows) {
         for (size_t c = 0; c < row.size(); ++c)
             insert.bind(int(c) + 1, row[c]);
