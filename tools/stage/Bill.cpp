@@ -86,6 +86,37 @@ bool isNonPayment(const QString &status)
     return false;
 }
 
+QString heading(const Found &bill, const Staged &staged)
+{
+    QString line = u"账单：%1"_s.arg(bill.layout->kind);
+    if (staged.first.isValid())
+        line += u"，%1 至 %2"_s.arg(staged.first.toString(u"yyyy/M/d"_s),
+                                    staged.last.toString(u"yyyy/M/d"_s));
+    return line;
+}
+
+QString sums(const Staged &staged)
+{
+    return u"支出 %1 行，合计 %2；收入 %3 行，合计 %4"_s.arg(staged.expenses)
+        .arg(staged.expenseSum.toString())
+        .arg(staged.incomes)
+        .arg(staged.incomeSum.toString());
+}
+
+QStringList leftOutLines(const Staged &staged)
+{
+    QStringList lines;
+    int total = 0;
+    for (int reason = 0; reason < kLeftOutReasons; ++reason)
+        if (const int n = staged.leftOut[reason]) {
+            lines << u"  %1：%2 行"_s.arg(describe(LeftOut(reason))).arg(n);
+            total += n;
+        }
+    if (total)
+        lines.prepend(u"未载入 %1 行："_s.arg(total));
+    return lines;
+}
+
 QString note(const QString &counterparty, const QString &item)
 {
     QStringList parts;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -63,6 +64,12 @@ struct Staged
 // the map, the amount without sign, counterparty and item as the note. Throws StorageError
 // naming the file row and column for a time or amount that does not convert or a row cut off.
 Staged stage(const Sheet &sheet, const Found &bill, const CategoryMap &map);
+
+// Report lines: "账单：<kind>，<first> 至 <last>"; "支出 n 行，合计 x；收入 m 行，合计 y";
+// "未载入 N 行：" with one indented line per reason (none when nothing was left out).
+QString heading(const Found &bill, const Staged &staged);
+QString sums(const Staged &staged);
+QStringList leftOutLines(const Staged &staged);
 
 // "counterparty · item" without empty or "/" parts, at most 255 characters.
 QString note(const QString &counterparty, const QString &item);

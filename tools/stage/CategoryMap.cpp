@@ -1,8 +1,11 @@
 #include "CategoryMap.h"
 
 #include "CsvReader.h"
+#include "Recordset.h"
+#include "Schema.h"
 #include "SheetValues.h"
 #include "StorageError.h"
+#include "claim.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +32,42 @@ int directionOfType(const QString &type)
     return -1;
 }
 
+// The categories of QMDB.MDB with their types.
+QHash<QString, QString> knownCategories(const QString &mainDb)
+{
+    QHash<QString, QString> types;
+    claim::withUnlocked(mainDb, [&] {
+        claim::OpenRecordset(mainDb, u"内容分类"_s);
+        try {
+            for (Recordset &rs = claim::rs(); !rs.isEof(); rs.moveNext())
+                types.insert(rs.value(u"内容分类"_s).toString(),
+                             rs.value(u"收支类别"_s).toString());
+        } catch (...) {
+            claim::CloseRecordset();
+            throw;
+        }
+        claim::CloseRecordset();
+    });
+    return types;
+}
+
 } // namespace
+
+CategoryMap CategoryMap::ofProgramFolder(const QString &folder, QStringList &notes)
+{
+    const QString path = QDir(folder).filePath(u"账单分类.csv"_s);
+    const std::vector<Line> lines = readFile(path);
+    if (!QFileInfo::exists(path))
+        notes << u"没有找到分类表 %1：支出都记为“%2”，收入都记为“%3”"_s.arg(
+            shown(path), kExpenseFallback, kIncomeFallback);
+    QHash<QString, QString> known;
+    try {
+        known = knownCategories(QDir(folder).filePath(QString::fromLatin1(Schema::kMainFile)));
+    } catch (const StorageError &error) {
+        throw StorageError(u"核对账单分类需要程序的内容分类，但读不到：%1"_s.arg(error.message()));
+    }
+    return CategoryMap(lines, known, path);
+}
 
 std::vector<CategoryMap::Line> CategoryMap::readFile(const QString &path)
 {

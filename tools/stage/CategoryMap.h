@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // Blank lines are skipped. Throws StorageError naming the file and line for a missing
     // column or an empty 匹配 or 内容分类. A missing file gives an empty map.
     static std::vector<Line> readFile(const QString &path);
+
+    // The map of the program folder (账单分类.csv), its categories checked against those of
+    // QMDB.MDB there, read as the program reads its settings: unlock, a read-only recordset,
+    // close, lock. A missing map file adds a note that everything goes to the fallbacks.
+    static CategoryMap ofProgramFolder(const QString &folder, QStringList &notes);
 
     // `types` gives each known category its type (收支类别 of 内容分类). Every category of the
     // lines and both fallbacks must be known: otherwise StorageError names each unknown one

@@ -2,15 +2,12 @@
 
 #include "Bill.h"
 #include "CategoryMap.h"
-#include "Recordset.h"
 #include "Schema.h"
 #include "SheetValues.h"
 #include "StagingTable.h"
 #include "StorageError.h"
-#include "claim.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <optional>
 
@@ -21,8 +18,6 @@ namespace Stage {
 namespace {
 
 using Kind = StagingColumn::Kind;
-
-constexpr char16_t kBillMapFile[] = u"账单分类.csv";
 
 QStringList columnNames(const StagingTable &table)
 {
@@ -70,13 +65,11 @@ StagedRow stagedRow(const SheetRow &row, const StagingTable &table, const std::v
         }
         if (column.required && (!staged[i].isValid() || row.cell(c).isBlank()))
             SheetValues::refuse(row, c, column.name, u"不能为空"_s);
-    }
-    if (&table == &StagingTable::loans()) {
-        const int type = table.columnIndex(u"借贷类别"_s);
-        const QString value = staged[type].toString();
-        if (value != u"借出" && value != u"借入")
-            SheetValues::refuse(row, at[type], table.columns[type].name,
-                                u"“%1”不是借贷类别（应为“借出”或“借入”）"_s.arg(value));
+        if (!column.choices.isEmpty() && !column.choices.contains(staged[i].toString()))
+            SheetValues::refuse(
+                row, c, column.name,
+                u"“%1”不是%2（应为%3）"_s.arg(staged[i].toString(), column.name,
+                                              u"“%1”"_s.arg(column.choices.join(u"”或“"_s))));
     }
     return staged;
 }
@@ -113,45 +106,6 @@ std::vector<StagedRow> stagingLayoutRows(const Sheet &sheet, const StagingTable 
     return rows;
 }
 
-// The categories of QMDB.MDB with their types, read as the program reads its settings: unlock,
-// a read-only recordset, close, lock.
-QHash<QString, QString> knownCategories(const QString &mainDb)
-{
-    QHash<QString, QString> types;
-    claim::withUnlocked(mainDb, [&] {
-        claim::OpenRecordset(mainDb, u"内容分类"_s);
-        try {
-            for (Recordset &rs = claim::rs(); !rs.isEof(); rs.moveNext())
-                types.insert(rs.value(u"内容分类"_s).toString(),
-                             rs.value(u"收支类别"_s).toString());
-        } catch (...) {
-            claim::CloseRecordset();
-            throw;
-        }
-        claim::CloseRecordset();
-    });
-    return types;
-}
-
-// The bill category map of the program folder, its categories checked against QMDB.MDB.
-CategoryMap categoryMap(const QString &folder, QStringList &report)
-{
-    const QString path = QDir(folder).filePath(QString::fromUtf16(kBillMapFile));
-    const std::vector<CategoryMap::Line> lines = CategoryMap::readFile(path);
-    if (!QFileInfo::exists(path))
-        report << u"没有找到分类表 %1：支出都记为“%2”，收入都记为“%3”"_s.arg(
-            QDir::toNativeSeparators(path), CategoryMap::kExpenseFallback,
-            CategoryMap::kIncomeFallback);
-    const QString mainDb = QDir(folder).filePath(QString::fromLatin1(Schema::kMainFile));
-    QHash<QString, QString> known;
-    try {
-        known = knownCategories(mainDb);
-    } catch (const StorageError &error) {
-        throw StorageError(u"核对账单分类需要程序的内容分类，但读不到：%1"_s.arg(error.message()));
-    }
-    return CategoryMap(lines, known, path);
-}
-
 QString billHeaders()
 {
     QStringList headers;
@@ -159,30 +113,6 @@ QString billHeaders()
         headers << u"%1（%2、%3、%4）"_s.arg(layout.kind, layout.time, layout.direction,
                                              layout.amount);
     return u"；也没有找到账单的表头行：%1"_s.arg(headers.join(u'、'));
-}
-
-QString billLine(const Bill::Found &bill, const Bill::Staged &staged)
-{
-    QString line = u"账单：%1"_s.arg(bill.layout->kind);
-    if (staged.first.isValid())
-        line += u"，%1 至 %2"_s.arg(staged.first.toString(u"yyyy/M/d"_s),
-                                    staged.last.toString(u"yyyy/M/d"_s));
-    return line;
-}
-
-// "未载入 N 行：" and one indented line per reason.
-QStringList leftOutLines(const Bill::Staged &staged)
-{
-    QStringList lines;
-    int total = 0;
-    for (int reason = 0; reason < Bill::kLeftOutReasons; ++reason)
-        if (const int n = staged.leftOut[reason]) {
-            lines << u"  %1：%2 行"_s.arg(Bill::describe(Bill::LeftOut(reason))).arg(n);
-            total += n;
-        }
-    if (total)
-        lines.prepend(u"未载入 %1 行："_s.arg(total));
-    return lines;
 }
 
 } // namespace
@@ -195,11 +125,12 @@ QStringList run(const Request &request)
     const std::optional<Bill::Found> bill =
         request.target == Target::Entries ? Bill::find(sheet) : std::nullopt;
 
-    QStringList report;
+    QStringList notes;
     std::optional<CategoryMap> map;
     if (bill) // the map and its categories are checked before anything is staged
-        map = categoryMap(request.folder, report);
+        map = CategoryMap::ofProgramFolder(request.folder, notes);
 
+    QStringList report;
     std::vector<StagedRow> rows;
     QString sums;
     QStringList leftOut;
@@ -207,12 +138,9 @@ QStringList run(const Request &request)
         if (bill) {
             Bill::Staged staged = Bill::stage(sheet, *bill, *map);
             rows = std::move(staged.rows);
-            report.prepend(billLine(*bill, staged));
-            sums = u"：支出 %1 行，合计 %2；收入 %3 行，合计 %4"_s.arg(staged.expenses)
-                       .arg(staged.expenseSum.toString())
-                       .arg(staged.incomes)
-                       .arg(staged.incomeSum.toString());
-            leftOut = leftOutLines(staged);
+            report << Bill::heading(*bill, staged);
+            sums = u"："_s + Bill::sums(staged);
+            leftOut = Bill::leftOutLines(staged);
         } else {
             rows = stagingLayoutRows(sheet, table,
                                      request.target == Target::Entries ? billHeaders() : QString());
@@ -222,6 +150,7 @@ QStringList run(const Request &request)
             u"文件“%1”%2"_s.arg(QDir::toNativeSeparators(request.file), error.message()));
     }
 
+    report << notes;
     if (request.dryRun) {
         report << u"试运行：%1 行可以载入 %2%3。没有写入任何数据"_s.arg(rows.size())
                       .arg(table.name, sums);

@@ -32,7 +32,7 @@ const StagingTable &StagingTable::loans()
                                      {u"借贷金额"_s, Kind::Money, true},
                                      {u"已还金额"_s, Kind::Money, false},
                                      {u"剩余金额"_s, Kind::Money, false},
-                                     {u"借贷类别"_s, Kind::Text, true},
+                                     {u"借贷类别"_s, Kind::Text, true, {u"借出"_s, u"借入"_s}},
                                      {u"清算情况"_s, Kind::Text, false}}};
     return table;
 }

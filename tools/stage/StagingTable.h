@@ -13,7 +13,8 @@ struct StagingColumn
     enum class Kind { Date, Money, Text };
     QString name;
     Kind kind;
-    bool required; // a row without a value here is refused
+    bool required;            // a row without a value here is refused
+    QStringList choices = {}; // the only values allowed, when not empty
 };
 
 struct StagingTable
