@@ -2,6 +2,7 @@
 
 #include "ChildWindow.h"
 #include "DataControl.h"
+#include "StagingImport.h"
 
 class AmountBox;
 class DataGrid;
@@ -38,6 +39,10 @@ public slots:
     void Text2_KeyPress(int keyAscii);
     void Command1_Click();
     void DataGrid1_AfterUpdate();
+    void Command2_Click();
+
+    // Loans tab: the import.
+    void Command5_Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +57,12 @@ private:
     void refuseCategory();
     void showStagedTotals();
     void reportKeptStagedRows(int kept);
+    // Imports of the staging tables (frmRecordImports.cpp).
+    void connectImportButtons();
+    bool openStagingTable(const QString &table);
+    void runImport(const QString &table,
+                   StagingImport::Outcome (*import)(Connection &, Connection &,
+                                                    const StagingImport::Progress &));
 
     Host &host_;
     bool unloading_ = false;
