@@ -2,11 +2,14 @@
 #include "CategoryMap.h"
 #include "Connection.h"
 #include "ProgramFolder.h"
+#include "ScriptedHost.h"
 #include "StageLoader.h"
 #include "StorageError.h"
 #include "TestData.h"
 #include "XlsxFixture.h"
+#include "frmRecord.h"
 
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -134,6 +137,7 @@ private slots:
     void refusesBadBillsAndMaps_data();
     void refusesBadBillsAndMaps();
     void dryRunStagesNothing();
+    void billReachesTheEntriesOnceThroughTheImport();
 };
 
 void BillTest::stagesEachLayout_data()
@@ -295,5 +299,29 @@ void BillTest::dryRunStagesNothing()
     QCOMPARE(fileBytes(folder.stagingDb()), before);
 }
 
-QTEST_GUILESS_MAIN(BillTest)
+// The whole road: bill -> jizhang-stage -> "从EXCEL临时表导入" -> 收支表, and again.
+void BillTest::billReachesTheEntriesOnceThroughTheImport()
+{
+    BillFolder folder;
+    // Two equal coffees on one day are two entries.
+    const QByteArray bill =
+        QByteArray(kWeChat) + "2024-01-05 12:30:00,商户消费,星巴克,\"拿铁 "
+                              "大杯\",支出,¥32.00,零钱,支付成功,4200008\t,/,/\n";
+    const QString file = writeBytes(folder.file(u"微信支付账单.csv"_s), bill);
+    const QStringList expected = {
+        u"2024/1/5|餐饮|32|星巴克 · 拿铁 大杯|支出"_s,
+        u"2024/1/6|其他支出|12.5|O'Brien's 早餐|支出"_s, u"2024/1/10|其他收入|100|张三|收入"_s,
+        u"2024/1/31|人情往来|1000|李四|支出"_s, u"2024/1/5|餐饮|32|星巴克 · 拿铁 大杯|支出"_s};
+    for (int round = 0; round < 2; ++round) {
+        Stage::run({Stage::Target::Entries, file, folder.path(), false});
+        ScriptedHost host(folder.path());
+        frmRecord record(host);
+        record.Form_Load();
+        record.findChild<QPushButton *>(u"Command2"_s)->click();
+        QCOMPARE(host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+        QCOMPARE(tableLines(folder.openMain(), u"收支表"_s), expected); // nothing doubled
+    }
+}
+
+QTEST_MAIN(BillTest)
 #include "tst_bill.moc"

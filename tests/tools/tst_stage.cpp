@@ -6,13 +6,16 @@
 #include "Money.h"
 #include "ProgramFolder.h"
 #include "Recordset.h"
+#include "ScriptedHost.h"
 #include "StageLoader.h"
 #include "StorageError.h"
 #include "TestData.h"
 #include "Workbook.h"
 #include "XlsxFixture.h"
 #include "claim.h"
+#include "frmRecord.h"
 
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -127,8 +130,8 @@ private slots:
     void refusesBadInput();
     void refusesTheLastOf100000Rows();
     void replacesTheRowsAndKeepsTheCounter();
-    void exportedWorkbooksLoadBackUnchanged_data();
-    void exportedWorkbooksLoadBackUnchanged();
+    void exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew_data();
+    void exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew();
     void commandLine();
 };
 
@@ -266,7 +269,7 @@ void StageTest::replacesTheRowsAndKeepsTheCounter()
     QCOMPARE(staged(folder, Target::Loans), QStringList()); // the other table is not touched
 }
 
-void StageTest::exportedWorkbooksLoadBackUnchanged_data()
+void StageTest::exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew_data()
 {
     QTest::addColumn<int>("target");
     QTest::addColumn<QString>("table");
@@ -283,7 +286,7 @@ void StageTest::exportedWorkbooksLoadBackUnchanged_data()
                                 u"('2020-02-29','工资',8000.0001,'2月','收入')"_s;
 }
 
-void StageTest::exportedWorkbooksLoadBackUnchanged()
+void StageTest::exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew()
 {
     QFETCH(int, target);
     QFETCH(QString, table);
@@ -298,8 +301,19 @@ void StageTest::exportedWorkbooksLoadBackUnchanged()
     claim::ExportToExcel(control, [&] { return std::optional(out); });
 
     run(folder, Target(target), out + u".xlsx"_s);
+    const QStringList before = tableLines(folder.openMain(), table);
     const int columns = Target(target) == Target::Entries ? 4 : 7; // 收支类别 is not staged
     QCOMPARE(staged(folder, Target(target)), tableLines(folder.openMain(), table, columns));
+
+    // Imported back through the window's button, every row is found already there.
+    ScriptedHost host(folder.path());
+    frmRecord record(host);
+    record.Form_Load();
+    record
+        .findChild<QPushButton *>(Target(target) == Target::Entries ? u"Command2"_s : u"Command5"_s)
+        ->click();
+    QCOMPARE(host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+    QCOMPARE(tableLines(folder.openMain(), table), before);
 }
 
 void StageTest::commandLine()
@@ -336,5 +350,5 @@ void StageTest::commandLine()
     }
 }
 
-QTEST_GUILESS_MAIN(StageTest)
+QTEST_MAIN(StageTest)
 #include "tst_stage.moc"
