@@ -1,7 +1,7 @@
 #include "CsvReader.h"
 
+#include "FileCheck.h"
 #include "StorageError.h"
-#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +113,7 @@ QString decode(const QByteArray &bytes, const QString &path, QString *encoding)
 
 Sheet read(const QString &path)
 {
-    SystemError::requireReadableFile(path);
+    FileCheck::requireReadable(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw StorageError(u"无法读取文件“%1”：%2"_s.arg(shown(path), file.errorString()));

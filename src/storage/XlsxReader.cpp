@@ -1,7 +1,7 @@
 #include "XlsxReader.h"
 
+#include "FileCheck.h"
 #include "StorageError.h"
-#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,7 @@ class Archive
 public:
     explicit Archive(const QString &path) : path_(path)
     {
-        SystemError::requireReadableFile(path);
+        FileCheck::requireReadable(path);
         zip_ = unzOpen64(QFile::encodeName(path).constData());
         if (!zip_)
             throw StorageError(

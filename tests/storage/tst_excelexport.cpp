@@ -232,8 +232,8 @@ void ExcelExportTest::failedSaveIsReported_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("read-only folder") << u"readonly"_s << u"没有权限"_s;
-    QTest::newRow("a folder of that name") << u"directory"_s << u"已有同名的文件夹"_s;
+    QTest::newRow("read-only folder") << u"readonly"_s << u"权限不足"_s;
+    QTest::newRow("a folder of that name") << u"directory"_s << u"是一个文件夹"_s;
     QTest::newRow("missing folder") << u"missing"_s << u"不存在"_s;
 }
 

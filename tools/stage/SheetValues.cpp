@@ -1,8 +1,8 @@
 #include "SheetValues.h"
 
 #include "CsvReader.h"
+#include "FileCheck.h"
 #include "StorageError.h"
-#include "SystemError.h"
 #include "XlsxReader.h"
 
 #include <QFile>
@@ -63,7 +63,7 @@ void refuseUnusable(const SheetRow &row, int column, const QString &columnName)
 
 Sheet readFile(const QString &path)
 {
-    SystemError::requireReadableFile(path);
+    FileCheck::requireReadable(path);
     if (isZip(path) || path.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
         return XlsxReader::readFirstSheet(path);
     return CsvReader::read(path);
