@@ -1,35 +1,12 @@
 // The two imports of the bookkeeping window: entries and loans from the staging tables of
 // XLSDB.MDB into the main database.
 #include "Connection.h"
-#include "DataGrid.h"
 #include "FieldCodec.h"
-#include "ProgramFolder.h"
-#include "ScriptedHost.h"
-#include "frmRecord.h"
+#include "RecordWindow.h"
 
 #include <QFile>
-#include <QPushButton>
-#include <QtTest>
-
-using namespace Qt::StringLiterals;
 
 namespace {
-
-const QDateTime kNow(QDate(2026, 3, 15), QTime(20, 30));
-
-struct Window
-{
-    explicit Window(ProgramFolder &folder) : host(folder.path()), record(host)
-    {
-        host.setNow(kNow);
-        record.Form_Load();
-    }
-    void click(int n) { record.findChild<QPushButton *>(u"Command%1"_s.arg(n))->click(); }
-    DataGrid *grid(int n) { return record.findChild<DataGrid *>(u"DataGrid%1"_s.arg(n)); }
-
-    ScriptedHost host;
-    frmRecord record;
-};
 
 void stage(ProgramFolder &folder, const QString &sql)
 {
@@ -129,12 +106,12 @@ void ImportsTest::entries()
     for (const QString &values : stored)
         folder.execMain(u"INSERT INTO 收支表 VALUES (%1)"_s.arg(values));
     Window w(folder);
-    w.click(2);
+    w.button(2)->click();
     QCOMPARE(w.host.shownTexts(), QStringList{message});
     QCOMPARE(rows(folder, u"收支表"_s), after);
     QVERIFY(rows(folder, u"临时表"_s).isEmpty());
     QVERIFY(!w.grid(1)->model());
-    QCOMPARE(w.record.windowTitle(), u"我要记账"_s);
+    QCOMPARE(w.record->windowTitle(), u"我要记账"_s);
     QCOMPARE(folder.lockByte(), 0);
     auto db = Connection::openFile(folder.stagingDb());
     Statement q = db->prepare(u"SELECT count(*) FROM EXCEL收支临时表"_s);
@@ -149,8 +126,8 @@ void ImportsTest::entriesAgainAddNothing()
     stage(folder, u"INSERT INTO EXCEL收支临时表 VALUES ('2026-03-01', '餐饮', 9, '咖啡')"_s);
     stage(folder, u"INSERT INTO EXCEL收支临时表 VALUES ('2026-03-02', '工资', 100, NULL)"_s);
     Window w(folder);
-    w.click(2);
-    w.click(2);
+    w.button(2)->click();
+    w.button(2)->click();
     QCOMPARE(w.host.shownTexts(), (QStringList{u"数据导入完毕！"_s, u"数据导入完毕！"_s}));
     QCOMPARE(rows(folder, u"收支表"_s).size(), 3);
 }
@@ -173,12 +150,12 @@ void ImportsTest::missingStagingFileOrTable()
     else
         stage(folder, u"DROP TABLE EXCEL收支临时表"_s);
     Window w(folder);
-    w.click(2);
+    w.button(2)->click();
     QCOMPARE(w.host.shown().size(), 1);
     QVERIFY2(w.host.shown().first().text.startsWith(messageStart),
              qPrintable(w.host.shown().first().text));
     QVERIFY(!w.host.programEnded());
-    QCOMPARE(w.record.windowTitle(), u"我要记账"_s);
+    QCOMPARE(w.record->windowTitle(), u"我要记账"_s);
 }
 
 void ImportsTest::loans_data()
@@ -213,7 +190,7 @@ void ImportsTest::loans()
     if (!stored.isEmpty())
         folder.execMain(u"INSERT INTO 借贷表 VALUES (%1)"_s.arg(stored));
     Window w(folder);
-    w.click(5);
+    w.button(5)->click();
     QCOMPARE(w.host.shownTexts(), QStringList{u"数据导入完毕！"_s});
     QCOMPARE(rows(folder, u"借贷表"_s).size(), (stored.isEmpty() ? 0 : 1) + added);
 }
@@ -222,14 +199,14 @@ void ImportsTest::loansAgainAddNothingAndShowInTheGrid()
 {
     ProgramFolder folder;
     Window w(folder);
-    w.click(5);
+    w.button(5)->click();
     QCOMPARE(w.host.shownTexts(), QStringList{u"EXCEL借贷临时表无数据！"_s});
     stage(folder, u"INSERT INTO EXCEL借贷临时表 VALUES ('2026-01-02', '张三', 1000.5, 0, 1000.5, "
                   u"'借出', NULL)"_s);
     stage(folder, u"INSERT INTO EXCEL借贷临时表 VALUES ('2025-12-30', '李四', 20, 0, 20, '借入', "
                   u"NULL)"_s);
-    w.click(5);
-    w.click(5);
+    w.button(5)->click();
+    w.button(5)->click();
     QCOMPARE(rows(folder, u"借贷表"_s), (QStringList{u"2026/1/2|张三|1000.5|0|1000.5|借出|<null>"_s,
                                                      u"2025/12/30|李四|20|0|20|借入|<null>"_s}));
     QCOMPARE(w.grid(2)->model()->rowCount(), 2);
