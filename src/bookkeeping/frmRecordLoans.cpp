@@ -16,6 +16,7 @@
 #include "RecordsetWalk.h"
 #include "TabOrder.h"
 #include "TextLimit.h"
+#include "WorkProgress.h"
 #include "claim.h"
 
 #include <QCheckBox>
@@ -329,6 +330,13 @@ void frmRecord::Command6_Click()
         const RecordsetModel *listed = DataGrid2->model();
         if (listed && &listed->recordset() != Adodc6.sharedRecordset().get())
             openLoans(listed->recordset().source());
-        claim::ExportToExcel(Adodc6, [&] { return host_.saveFileName(this); });
+        WorkProgress progress(this, u"正在准备导出……"_s);
+        claim::ExportToExcel(
+            Adodc6,
+            [&] {
+                progress.finish();
+                return host_.saveFileName(this);
+            },
+            std::ref(progress));
     });
 }

@@ -22,8 +22,16 @@ WorkProgress::~WorkProgress()
     delete dialog_;
 }
 
+void WorkProgress::finish()
+{
+    delete dialog_;
+    clock_.invalidate();
+}
+
 void WorkProgress::operator()(int done, int total)
 {
+    if (!clock_.isValid())
+        return;
     const qint64 elapsed = clock_.elapsed();
     if (elapsed < kShowAfterMs || elapsed - lastPaint_ < kPaintEveryMs)
         return;

@@ -21,6 +21,8 @@ public:
 
     // Call as rows go: `done` of `total` rows.
     void operator()(int done, int total);
+    // The work is done (a question follows, say): the dialog goes now, not with this object.
+    void finish();
 
 private:
     QWidget *owner_;

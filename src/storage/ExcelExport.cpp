@@ -15,7 +15,8 @@ QString excelFileName(const QString &chosen)
 }
 
 void ExportToExcel(DataControl &control,
-                   const std::function<std::optional<QString>()> &chooseFileName)
+                   const std::function<std::optional<QString>()> &chooseFileName,
+                   const std::function<void(int, int)> &progress)
 {
     const Recordset &rows = control.recordset();
     const int fields = rows.fieldCount();
@@ -28,9 +29,12 @@ void ExportToExcel(DataControl &control,
     for (int f = 0; f < fields; ++f)
         book.write(0, f, rows.fieldName(f));
     // By row position, so the recordset's current row stays where the user left it.
-    for (int r = 0; r < count; ++r)
+    for (int r = 0; r < count; ++r) {
+        if (progress)
+            progress(r, count);
         for (int f = 0; f < fields; ++f)
             book.write(r + 1, f, rows.valueAt(r, f));
+    }
 
     const std::optional<QString> chosen = chooseFileName();
     if (!chosen || chosen->isEmpty())

@@ -15,9 +15,10 @@ namespace claim {
 // the chosen name + ".xlsx", unless the name already ends in ".xlsx" (any case). A save that
 // fails (read-only folder, a directory of that name, disk full…) throws StorageError with a
 // readable Chinese message naming the file and the reason; nothing half-written is left under
-// the chosen name.
+// the chosen name. progress(done, total) is called as rows are written, before the question.
 void ExportToExcel(DataControl &control,
-                   const std::function<std::optional<QString>()> &chooseFileName);
+                   const std::function<std::optional<QString>()> &chooseFileName,
+                   const std::function<void(int, int)> &progress = {});
 
 // The file an export writes for a chosen name: the name + ".xlsx" unless it already ends so.
 QString excelFileName(const QString &chosen);
