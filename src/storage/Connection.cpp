@@ -59,7 +59,8 @@ Statement::Statement(Connection *connection, sqlite3_stmt *stmt, bool cached)
 {}
 
 Statement::Statement(Statement &&other) noexcept
-    : connection_(other.connection_), stmt_(other.stmt_), cached_(other.cached_)
+    : connection_(other.connection_), stmt_(other.stmt_), cached_(other.cached_),
+      texts_(std::move(other.texts_))
 {
     other.stmt_ = nullptr;
 }
@@ -97,9 +98,14 @@ Statement &Statement::bind(int index, const QVariant &value)
         break;
     }
     default: {
-        const QByteArray text = v.toString().toUtf8();
-        rc = sqlite3_bind_text64(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT,
+        // The engine reads the text where it is until it is bound anew or the statement goes
+        // back to the connection (reset and cleared there, before texts_ goes).
+        QByteArray text = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt_, index, text.constData(), text.size(), SQLITE_STATIC,
                                  SQLITE_UTF8);
+        if (size_t(index) > texts_.size())
+            texts_.resize(index);
+        texts_[index - 1] = std::move(text);
         break;
     }
     }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <list>
+#include <vector>
 #include <memory>
 
 struct sqlite3;
@@ -57,6 +58,8 @@ private:
     Connection *connection_;
     sqlite3_stmt *stmt_;
     bool cached_;
+    // The UTF-8 of each bound text, kept while the engine reads it in place (no copy made there).
+    std::vector<QByteArray> texts_;
 };
 
 // An open database file, reached through the jzdb VFS. Never creates a file by opening it.

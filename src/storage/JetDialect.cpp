@@ -100,7 +100,7 @@ Translated translate(const QString &sql, Values values)
         first = false;
         if (t.kind == Kind::Param)
             lift = false;
-        if (t.text(sql) == u";") {
+        if (t.kind == Kind::Punct && sql[t.begin] == u';') {
             for (size_t k = i + 1; k < tokens.size(); ++k)
                 if (tokens[k].kind != Kind::Space)
                     lift = false;
@@ -149,9 +149,9 @@ Translated translate(const QString &sql, Values values)
                 byClauseDepth = -1;
             break;
         case Kind::Punct:
-            if (text == u"(")
+            if (sql[t.begin] == u'(')
                 ++depth;
-            else if (text == u")" && --depth < byClauseDepth)
+            else if (sql[t.begin] == u')' && --depth < byClauseDepth)
                 byClauseDepth = -1;
             break;
         case Kind::Space:
