@@ -1,0 +1,114 @@
+// The charts tab of the analysis window: the sum of one series of entries per month, year or
+// day over a chosen run of periods, as a line chart.
+#include "AnalysisSql.h"
+#include "AnalysisText.h"
+#include "Chart.h"
+#include "Guarded.h"
+#include "Periods.h"
+#include "ProgressNotice.h"
+#include "Recordset.h"
+#include "claim.h"
+#include "frmAnalyse.h"
+
+#include <QComboBox>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+void frmAnalyse::Combo4_Click()
+{
+    Combo5->setCurrentIndex(-1);
+    Combo6->clear();
+    Combo7->clear();
+}
+
+void frmAnalyse::Combo5_Click()
+{
+    Combo6->clear();
+    Combo7->clear();
+    const bool opened = guarded(host_, [&] {
+        claim::withUnlocked(mainDb(), [&] {
+            Adodc1.setRecordSource(AnalysisSql::entryDates());
+            Adodc1.refresh();
+        });
+    });
+    const auto granularity = Periods::granularity(Combo5->currentText());
+    if (!opened || !granularity)
+        return;
+    // One key per period that has an entry, in date order. A row without a readable date is
+    // passed over.
+    const Recordset &dates = Adodc1.recordset();
+    QStringList keys;
+    for (int row = 0; row < dates.recordCount(); ++row) {
+        const QDate date = dates.valueAt(row, 0).toDate();
+        if (!date.isValid())
+            continue;
+        const QString key = Periods::key(date, *granularity);
+        if (keys.isEmpty() || keys.last() != key)
+            keys << key;
+    }
+    for (QComboBox *combo : {Combo6, Combo7}) {
+        combo->addItems(keys);
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void frmAnalyse::Combo6_Click()
+{
+    if (Combo7->currentIndex() >= 0)
+        drawLineChart();
+}
+
+void frmAnalyse::Combo7_Click()
+{
+    if (Combo6->currentIndex() >= 0)
+        drawLineChart();
+}
+
+// The sums of the series for the periods from Combo6's choice to Combo7's. "总收入" and
+// "总支出" take every type ending in "收入" or "支出"; any other series exactly its type.
+void frmAnalyse::drawLineChart()
+{
+    const QString series = Combo4->currentText();
+    const int start = Combo6->currentIndex();
+    const int end = Combo7->currentIndex();
+    const auto granularity = Periods::granularity(Combo5->currentText());
+    if (series.isEmpty() || start < 0 || start > end || !granularity)
+        return;
+    const auto range = Periods::range(*granularity, Combo6->itemText(start), Combo7->itemText(end));
+    if (!range)
+        return;
+    ProgressNotice progress(this, u"正在计算……"_s);
+    const bool opened = guarded(host_, [&] {
+        claim::withUnlocked(mainDb(), [&] {
+            Adodc1.setRecordSource(AnalysisSql::dailySums(range->first, range->second));
+            Adodc1.refresh();
+        });
+    });
+    if (!opened)
+        return;
+    progress.advance();
+
+    const int periods = end - start + 1;
+    QHash<QString, int> periodOf;
+    for (int i = 0; i < periods; ++i)
+        periodOf.insert(Combo6->itemText(start + i), i);
+    std::vector<double> sums(periods, 0.0);
+    const Recordset &days = Adodc1.recordset();
+    for (int row = 0; row < days.recordCount(); ++row) {
+        const QString type = days.valueAt(row, 1).toString();
+        if (series != u"总"_s + type.right(2) && series != type)
+            continue;
+        const int period =
+            periodOf.value(Periods::key(days.valueAt(row, 0).toDate(), *granularity), -1);
+        if (period >= 0)
+            sums[period] += days.valueAt(row, 2).toDouble();
+    }
+
+    MSChart1->setRowCount(periods);
+    for (int k = 0; k < periods; ++k) {
+        MSChart1->setRow(k + 1);
+        MSChart1->setData(AnalysisText::chartValue(sums[k]));
+        MSChart1->setRowLabel(Combo6->itemText(start + k));
+    }
+}
