@@ -5,8 +5,8 @@
 #include "Chart.h"
 #include "Guarded.h"
 #include "Periods.h"
-#include "ProgressNotice.h"
 #include "Recordset.h"
+#include "WorkProgress.h"
 #include "claim.h"
 #include "frmAnalyse.h"
 
@@ -78,7 +78,7 @@ void frmAnalyse::drawLineChart()
     const auto range = Periods::range(*granularity, Combo6->itemText(start), Combo7->itemText(end));
     if (!range)
         return;
-    ProgressNotice progress(this, u"正在计算……"_s);
+    WorkProgress progress(this, u"正在计算……"_s);
     const bool opened = guarded(host_, [&] {
         claim::withUnlocked(mainDb(), [&] {
             Adodc1.setRecordSource(AnalysisSql::dailySums(range->first, range->second));
@@ -87,7 +87,7 @@ void frmAnalyse::drawLineChart()
     });
     if (!opened)
         return;
-    progress.advance();
+    progress(0, 0);
 
     const int periods = end - start + 1;
     QHash<QString, int> periodOf;

@@ -3,9 +3,9 @@
 #include "FieldCodec.h"
 #include "Guarded.h"
 #include "PrintTarget.h"
-#include "ProgressNotice.h"
 #include "Recordset.h"
 #include "StorageError.h"
+#include "WorkProgress.h"
 #include "frmAnalyse.h"
 
 #include <QPrinter>
@@ -128,10 +128,10 @@ void frmAnalyse::CmdPrnt_Click()
         PrinterTarget target(printer);
         if (!target.begin())
             return host_.tell(target.errorText());
-        ProgressNotice progress(this, u"正在打印……"_s, rows);
         try {
+            WorkProgress progress(this, u"正在打印……"_s);
             PrintedReport::print(target, result, host_.now().date(),
-                                 [&](int done) { progress.advance(done); });
+                                 [&](int done) { progress(done, rows); });
         } catch (const StorageError &error) {
             target.abort(); // nothing of a report that stopped half-way is printed
             throw StorageError(u"打印失败：%1"_s.arg(error.message()));

@@ -8,14 +8,16 @@
 #include "DatePicker.h"
 #include "Guarded.h"
 #include "Host.h"
-#include "ProgressNotice.h"
 #include "Recordset.h"
+#include "WorkProgress.h"
 #include "claim.h"
 #include "frmAnalyse.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -67,24 +69,24 @@ void frmAnalyse::CmdQuery_Click()
         list->clear();
     const QDate from = DTPicker1->value();
     const QDate to = DTPicker2->value();
-    ProgressNotice progress(this, u"正在查询……"_s);
+    std::optional<WorkProgress> progress(std::in_place, this, u"正在查询……"_s);
     if (!showResult(AnalysisSql::entriesBetween(from, to)))
         return;
     if (Adodc3.recordset().recordCount() == 0) {
-        progress.close();
+        progress.reset();
         host_.tell(u"没有符合条件的记录！"_s);
         CmdPrnt->setEnabled(false);
         rebindGrid();
         return;
     }
-    progress.advance();
+    (*progress)(0, 0);
     const bool grouped = guarded(host_, [&] {
         showTypeGroups(groupsInOrder(*Adodc3.connection(), AnalysisSql::typeSums(from, to),
                                      Adodc3.recordset(), u"收支类别"_s));
     });
     if (!grouped)
         return;
-    progress.advance();
+    (*progress)(0, 0);
     rebindGrid();
     CmdPrnt->setEnabled(true);
     CmdSave->setEnabled(true);

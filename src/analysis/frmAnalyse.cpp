@@ -11,6 +11,8 @@
 #include "ProgramFiles.h"
 #include "RecordsetWalk.h"
 #include "StorageError.h"
+#include "TabKeys.h"
+#include "TabOrder.h"
 #include "claim.h"
 
 #include <QComboBox>
@@ -70,6 +72,7 @@ frmAnalyse::frmAnalyse(Host &host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(SSTab1);
+    switchTabsByKeys(this, SSTab1);
     resize(980, 660);
 
     CmdSave->setEnabled(false);
@@ -136,11 +139,9 @@ QWidget *frmAnalyse::queryTab()
     layout->addLayout(middle, 1);
     layout->addLayout(charts, 1);
 
-    QWidget *reading[] = {DTPicker1, DTPicker2, CmdQuery, CmdSave, CmdPrnt,
-                          List1,     List3,     List2,    List4,   DataGrid1->view()};
-    for (size_t i = 1; i < std::size(reading); ++i)
-        setTabOrder(reading[i - 1], reading[i]);
-    new EnterPresses(page, CmdQuery);
+    tabOrder({DTPicker1, DTPicker2, CmdQuery, CmdSave, CmdPrnt, List1, List3, List2, List4,
+              DataGrid1->view()});
+    enterPresses(page, CmdQuery);
     return page;
 }
 
@@ -161,9 +162,7 @@ QWidget *frmAnalyse::chartsTab()
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(choices);
     layout->addWidget(MSChart1, 1);
-    QWidget::setTabOrder(Combo4, Combo5);
-    QWidget::setTabOrder(Combo5, Combo6);
-    QWidget::setTabOrder(Combo6, Combo7);
+    tabOrder({Combo4, Combo5, Combo6, Combo7});
     return page;
 }
 

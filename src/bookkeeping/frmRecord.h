@@ -1,10 +1,25 @@
 #pragma once
 
 #include "ChildWindow.h"
+#include "DataControl.h"
 
+class AmountBox;
+class DataGrid;
+class DatePicker;
 class Host;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
 
-// The bookkeeping window (income and expense entries, loans).
+// The bookkeeping window. Tab 0 stages income and expense entries in 临时表 with running totals
+// and moves them into 收支表 when the window closes; tab 1 keeps the loans register. Its code
+// lives in three units: set-up and close (frmRecord.cpp), the entry tab (frmRecordEntries.cpp)
+// and the loans tab (frmRecordLoans.cpp).
 class frmRecord : public ChildWindow
 {
     Q_OBJECT
@@ -12,6 +27,77 @@ class frmRecord : public ChildWindow
 public:
     explicit frmRecord(Host &host, QWidget *parent = nullptr);
 
+public slots:
+    // Set-up and close.
+    void Form_Load() override;
+    void Form_Unload() override;
+    void Image1_Click();
+
+    // Entry tab.
+    void Combo3_LostFocus();
+    void Text2_KeyPress(int keyAscii);
+    void Command1_Click();
+    void DataGrid1_AfterUpdate();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QWidget *buildEntryTab();
+    QWidget *buildLoanTab();
+    QString mainDb() const;
+    // Looks the category up in 内容分类 through Adodc2 (inside the unlock/lock bracket): true
+    // when it is there. Adodc2 then holds the category's rows.
+    bool lookUpCategory(const QString &category);
+    void refuseCategory();
+    void showStagedTotals();
+    void reportKeptStagedRows(int kept);
+
     Host &host_;
+    bool unloading_ = false;
+
+    DataControl Adodc1; // 收支表
+    DataControl Adodc2; // lookups
+    DataControl Adodc3; // 临时表
+    DataControl Adodc4; // 内容分类
+    DataControl Adodc5; // the staging tables of XLSDB.MDB
+    DataControl Adodc6; // 借贷表
+
+    QTabWidget *SSTab1;
+
+    // Entry tab.
+    DatePicker *DTPicker1;
+    QComboBox *Combo3;
+    AmountBox *Text2;
+    QLineEdit *Text1;
+    QPushButton *Command1;
+    QPushButton *Command2;
+    QToolButton *Image1;
+    DataGrid *DataGrid1;
+
+    // Loans tab: the entry frame.
+    QGroupBox *Frame1;
+    QRadioButton *Option1;
+    QRadioButton *Option2;
+    QCheckBox *Check1;
+    DatePicker *DTPicker2;
+    QLineEdit *Text4;
+    AmountBox *Text3;
+    DatePicker *DTPicker5;
+    AmountBox *Text9;
+    QPushButton *Command3;
+    QPushButton *Command5;
+    // Loans tab: the query frame.
+    QGroupBox *Frame2;
+    DatePicker *DTPicker3;
+    DatePicker *DTPicker4;
+    QComboBox *Combo1;
+    QComboBox *Combo2;
+    QPushButton *Command4;
+    QPushButton *Command6;
+    QLineEdit *Text5;
+    QLineEdit *Text6;
+    QLineEdit *Text7;
+    QLineEdit *Text8;
+    DataGrid *DataGrid2;
 };

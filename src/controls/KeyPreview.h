@@ -1,26 +1,27 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
 class QKeyEvent;
 class QWidget;
 
-// Lets a window see every key press before the widget that has the focus, wherever the
-// focus is. The handler returns true to consume the key.
+// Lets a window, or an area of one (a frame, a tab page, an MDI child), see every key press
+// before the widget inside it that has the focus. The handler returns true to consume the key.
 class KeyPreview : public QObject
 {
     Q_OBJECT
 
 public:
     using Handler = std::function<bool(QKeyEvent *)>;
-    KeyPreview(QWidget *window, Handler handler);
+    KeyPreview(QWidget *area, Handler handler);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *window_;
+    QPointer<QWidget> area_;
     Handler handler_;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrintDialog>
@@ -50,7 +51,11 @@ Host::Answer QtHost::messageBox(const QString &text, const QString &title, Butto
     shown.replace(QRegularExpression(u"\r(?!\n)"_s), u"\n"_s);
     QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    box.setStyleSheet(u"QLabel { min-width: 200px; }"_s); // short texts still get a readable box
+    // Short texts still get a box of a readable width. (A style sheet width on the label would
+    // clip long texts: the box sizes itself before the sheet applies.)
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(260, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons == Buttons::Ok) {
         box.addButton(u"确定"_s, QMessageBox::AcceptRole);
         box.exec();

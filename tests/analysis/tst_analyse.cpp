@@ -577,15 +577,14 @@ void AnalyseTest::keyboard()
     QTest::keyClick(from, Qt::Key_Return); // Enter runs the query
     QCOMPARE(w.items(1), (QStringList{u"收入"_s, u"支出"_s}));
 
-    // Tab goes from the query button over the others to the lists.
-    w.button(u"CmdQuery"_s)->setFocus();
+    // Tab goes from the pickers over the buttons to the lists.
     QStringList visited;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited,
-             (QStringList{u"CmdSave"_s, u"CmdPrnt"_s, u"List1"_s, u"List3"_s, u"List2"_s}));
+    QCOMPARE(visited, (QStringList{u"DTPicker2"_s, u"CmdQuery"_s, u"CmdSave"_s, u"CmdPrnt"_s,
+                                   u"List1"_s, u"List3"_s, u"List2"_s}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     // Tabbing into a list selects nothing; an arrow key selects and narrows.
     QCOMPARE(w.items(2), QStringList());

@@ -1,0 +1,492 @@
+// The bookkeeping window's set-up, entry tab and close, driven as a user would.
+#include "AmountBox.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DatePicker.h"
+#include "FieldCodec.h"
+#include "Money.h"
+#include "ProgramFolder.h"
+#include "ScriptedHost.h"
+#include "frmRecord.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(20, 30));
+
+// Where the platform delivers a key: to an open pop-up (a completer's list) first, else to the
+// widget that has the focus.
+QWidget *keyTarget()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup ? popup : QApplication::focusWidget();
+}
+
+void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyTarget(), key, modifiers);
+}
+
+// Types text key by key, Chinese characters included, as the keyboard would (or into the
+// widget given).
+void type(const QString &text, QWidget *widget = nullptr)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget ? widget : keyTarget(), Qt::Key_unknown,
+                            QString(c), Qt::NoModifier);
+}
+
+struct Window
+{
+    explicit Window(ProgramFolder &folder, const QDateTime &now = kNow) : host(folder.path())
+    {
+        host.setNow(now);
+        record = new frmRecord(host);
+        record->Form_Load();
+    }
+    ~Window() { delete record; }
+    // Shows the window and gives it the keyboard.
+    void activate()
+    {
+        record->show();
+        QApplication::setActiveWindow(record);
+        QVERIFY(QTest::qWaitForWindowActive(record));
+    }
+    void close()
+    {
+        record->close();
+        delete record;
+        record = nullptr;
+    }
+    template <typename T> T *find(const QString &name) const
+    {
+        auto *found = record->findChild<T *>(name);
+        Q_ASSERT(found);
+        return found;
+    }
+    QComboBox *combo(int n) const { return find<QComboBox>(u"Combo%1"_s.arg(n)); }
+    QLineEdit *text(int n) const { return find<QLineEdit>(u"Text%1"_s.arg(n)); }
+    DatePicker *picker(int n) const { return find<DatePicker>(u"DTPicker%1"_s.arg(n)); }
+    DataGrid *grid(int n) const { return find<DataGrid>(u"DataGrid%1"_s.arg(n)); }
+    QPushButton *button(int n) const { return find<QPushButton>(u"Command%1"_s.arg(n)); }
+    QStringList items(int combo) const
+    {
+        QStringList list;
+        for (int i = 0; i < this->combo(combo)->count(); ++i)
+            list << this->combo(combo)->itemText(i);
+        return list;
+    }
+    // Types a category and leaves the box, as the Tab key does.
+    void enterCategory(const QString &category)
+    {
+        combo(3)->setEditText(category);
+        record->Combo3_LostFocus();
+    }
+    void stage(const QString &category, const QString &amount, const QString &note = QString())
+    {
+        enterCategory(category);
+        text(2)->setText(amount);
+        text(1)->setText(note);
+        button(1)->click();
+    }
+
+    ScriptedHost host;
+    frmRecord *record;
+};
+
+QStringList rows(ProgramFolder &folder, const QString &table)
+{
+    const FieldType types[] = {FieldType::Text, FieldType::Text, FieldType::Currency,
+                               FieldType::Text, FieldType::Text};
+    auto db = folder.openMain();
+    Statement query = db->prepare(
+        u"SELECT 收支日期, 内容分类, 收支金额, 备注, 收支类别 FROM %1 ORDER BY rowid"_s.arg(table));
+    QStringList result;
+    while (query.step()) {
+        QStringList fields;
+        for (int c = 0; c < 5; ++c)
+            fields << FieldCodec::display(FieldCodec::read(query.handle(), c, types[c]));
+        result << fields.join(u'|');
+    }
+    return result;
+}
+
+} // namespace
+
+class RecordTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void load_data();
+    void load();
+    void loanColumnList();
+    void categoryCheck_data();
+    void categoryCheck();
+    void amountKeys_data();
+    void amountKeys();
+    void amountPasteGoesThroughTheFilter();
+    void saveAmount_data();
+    void saveAmount();
+    void saveStagesTheRowAndShowsTotals();
+    void saveRefusesACategoryDeletedSinceTheCheck();
+    void gridEditRecounts();
+    void keyboardOnly();
+    void closeMovesStagedRows();
+    void closeWithNothingStagedTouchesNothing();
+    void rowsLeftByAnEarlierRun();
+    void stagedRowWithoutDateIsKept();
+    void calculator_data();
+    void calculator();
+};
+
+void RecordTest::load_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDate>("monthStart");
+    QTest::newRow("mid-month") << kNow << QDate(2026, 3, 1);
+    QTest::newRow("first of month")
+        << QDateTime(QDate(2026, 4, 1), QTime(8, 0)) << QDate(2026, 4, 1);
+}
+
+void RecordTest::load()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QDate, monthStart);
+    ProgramFolder folder;
+    folder.execMain(
+        u"INSERT INTO 借贷表 VALUES ('2026-01-02', '张三', 1000.5, 0, 1000.5, '借出', NULL)"_s);
+    Window w(folder, now);
+
+    QCOMPARE(w.record->windowTitle(), u"我要记账"_s);
+    auto *tabs = w.find<QTabWidget>(u"SSTab1"_s);
+    QCOMPARE(tabs->tabText(0), u"收支记账"_s);
+    QCOMPARE(tabs->tabText(1), u"借贷记账与查询"_s);
+    for (int n : {1, 2, 4, 5})
+        QCOMPARE(w.picker(n)->value(), now.date());
+    QCOMPARE(w.picker(3)->value(), monthStart);
+    QCOMPARE(w.picker(1)->text(), now.date().toString(u"yyyy/M/d"_s));
+    QVERIFY(w.text(2)->isReadOnly());
+    QVERIFY(w.text(9)->isReadOnly());
+    QVERIFY(!w.picker(5)->isEnabled());
+    QCOMPARE(w.items(3).mid(0, 3), (QStringList{u"工资"_s, u"奖金"_s, u"投资收益"_s}));
+    QCOMPARE(w.items(3).size(), 17);
+    QVERIFY(w.combo(3)->currentText().isEmpty());
+    QCOMPARE(w.items(1), (QStringList{u"借贷姓名"_s, u"借贷金额"_s, u"已还金额"_s, u"剩余金额"_s,
+                                      u"借贷类别"_s}));
+    QVERIFY(w.items(2).isEmpty());
+    QVERIFY(!w.grid(1)->model());
+    QCOMPARE(w.grid(2)->model()->rowCount(), 1);
+    QCOMPARE(w.grid(2)->model()->index(0, 2).data().toString(), u"1000.5"_s);
+    QCOMPARE(folder.lockByte(), 0);
+    QVERIFY(w.host.shown().isEmpty());
+}
+
+void RecordTest::loanColumnList()
+{
+    ProgramFolder folder;
+    folder.execMain(u"DROP TABLE 借贷表"_s);
+    folder.execMain(
+        u"CREATE TABLE 借贷表 (清算情况 TEXT, 借贷姓名 TEXT, 借贷日期 DATE, 借贷类别 TEXT, "
+        u"借贷金额 CURRENCY)"_s);
+    Window w(folder);
+    QCOMPARE(w.items(1), (QStringList{u"借贷姓名"_s, u"借贷类别"_s, u"借贷金额"_s}));
+}
+
+void RecordTest::categoryCheck_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("textAfter");
+    QTest::newRow("known") << u"餐饮"_s << true << QString() << u"餐饮"_s;
+    QTest::newRow("unknown") << u"零食"_s << false << u"没有该收支分类！"_s << QString();
+    QTest::newRow("case and blanks count")
+        << u"餐饮 "_s << false << u"没有该收支分类！"_s << QString();
+    QTest::newRow("apostrophe") << u"x' OR '1'='1"_s << false << u"没有该收支分类！"_s << QString();
+    QTest::newRow("empty") << QString() << false << QString() << QString();
+}
+
+void RecordTest::categoryCheck()
+{
+    QFETCH(QString, category);
+    QFETCH(bool, unlocked);
+    QFETCH(QString, message);
+    QFETCH(QString, textAfter);
+    ProgramFolder folder;
+    Window w(folder);
+    w.enterCategory(category);
+    QCOMPARE(!w.text(2)->isReadOnly(), unlocked);
+    QCOMPARE(w.host.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(w.combo(3)->currentText(), textAfter);
+    QCOMPARE(folder.lockByte(), 0);
+
+    // A failed check locks the box again after an earlier one had unlocked it.
+    w.enterCategory(u"餐饮"_s);
+    QVERIFY(!w.text(2)->isReadOnly());
+    w.enterCategory(u"不存在"_s);
+    QVERIFY(w.text(2)->isReadOnly());
+}
+
+void RecordTest::amountKeys_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one point") << u"1.5."_s << u"1.5"_s;
+    QTest::newRow("point first") << u".5"_s << u".5"_s;
+    QTest::newRow("letters, sign, blank, comma") << u"a-1 2,3+"_s << u"123"_s;
+    QTest::newRow("full-width digits") << u"１２"_s << QString();
+}
+
+void RecordTest::amountKeys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    ProgramFolder folder;
+    Window w(folder);
+    w.enterCategory(u"餐饮"_s);
+    type(keys, w.text(2));
+    QCOMPARE(w.text(2)->text(), text);
+    QTest::keyClick(w.text(2), Qt::Key_Backspace);
+    QCOMPARE(w.text(2)->text(), text.chopped(text.isEmpty() ? 0 : 1));
+}
+
+void RecordTest::amountPasteGoesThroughTheFilter()
+{
+    ProgramFolder folder;
+    Window w(folder);
+    w.enterCategory(u"餐饮"_s);
+    QGuiApplication::clipboard()->setText(u"12a.5.0 元"_s);
+    w.text(2)->paste();
+    QCOMPARE(w.text(2)->text(), u"12.50"_s);
+    QGuiApplication::clipboard()->setText(u"abc"_s);
+    w.text(2)->paste();
+    QCOMPARE(w.text(2)->text(), u"12.50"_s);
+
+    // A key in the amount box while the category box is empty locks the box.
+    w.combo(3)->setEditText(QString());
+    type(u"7"_s, w.text(2));
+    QVERIFY(w.text(2)->isReadOnly());
+    QCOMPARE(w.text(2)->text(), u"12.50"_s);
+}
+
+void RecordTest::saveAmount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused with the message
+    QTest::addColumn<QString>("message");
+    QTest::newRow("point first") << u".5"_s << u"0.5"_s << QString();
+    QTest::newRow("point last") << u"12."_s << u"12"_s << QString();
+    QTest::newRow("fifth decimal rounds") << u"1.23456"_s << u"1.2346"_s << QString();
+    QTest::newRow("zero") << u"0"_s << u"0"_s << QString();
+    QTest::newRow("lone point") << u"."_s << QString() << u"请输入正确的金额！"_s;
+    QTest::newRow("too large") << u"99999999999999999999"_s << QString() << u"请输入正确的金额！"_s;
+    QTest::newRow("empty") << QString() << QString() << u"请输入数据！"_s;
+}
+
+void RecordTest::saveAmount()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    Window w(folder);
+    w.stage(u"餐饮"_s, typed);
+    QCOMPARE(w.host.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    const QStringList staged = rows(folder, u"临时表"_s);
+    if (stored.isEmpty()) {
+        QVERIFY(staged.isEmpty());
+        QCOMPARE(w.text(2)->text(), typed);
+    } else {
+        QCOMPARE(staged, QStringList{u"2026-03-15|餐饮|%1||支出"_s.arg(stored)});
+    }
+}
+
+void RecordTest::saveStagesTheRowAndShowsTotals()
+{
+    ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 内容分类 VALUES ('it''s 奖金', '奖金收入')"_s);
+    folder.execMain(u"INSERT INTO 内容分类 VALUES ('转账', '转移')"_s);
+    Window w(folder);
+    w.picker(1)->setValue(QDate(2026, 3, 2));
+    w.stage(u"餐饮"_s, u"12.50"_s, u"早餐 'a'"_s);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 12.5 元    收入总额： 0 元"_s);
+    QCOMPARE(w.combo(3)->currentText(), u"餐饮"_s);
+    QVERIFY(w.text(1)->text().isEmpty());
+    QVERIFY(w.text(2)->text().isEmpty());
+    QVERIFY(!w.text(2)->isReadOnly());
+    QCOMPARE(w.picker(1)->value(), QDate(2026, 3, 2));
+    w.stage(u"餐饮"_s, u"7.25"_s);
+    w.stage(u"it's 奖金"_s, u"100.00"_s);
+    w.stage(u"转账"_s, u"5000"_s);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 19.75 元    收入总额： 100 元"_s);
+    QCOMPARE(w.grid(1)->model()->rowCount(), 4);
+    QCOMPARE(
+        rows(folder, u"临时表"_s),
+        (QStringList{u"2026-03-02|餐饮|12.5|早餐 'a'|支出"_s, u"2026-03-02|餐饮|7.25||支出"_s,
+                     u"2026-03-02|it's 奖金|100||奖金收入"_s, u"2026-03-02|转账|5000||转移"_s}));
+    QVERIFY(w.host.shown().isEmpty());
+}
+
+void RecordTest::saveRefusesACategoryDeletedSinceTheCheck()
+{
+    ProgramFolder folder;
+    Window w(folder);
+    w.enterCategory(u"餐饮"_s);
+    folder.execMain(u"DELETE FROM 内容分类 WHERE 内容分类='餐饮'"_s);
+    w.text(2)->setText(u"10"_s);
+    w.button(1)->click();
+    QCOMPARE(w.host.shownTexts(), QStringList{u"没有该收支分类！"_s});
+    QVERIFY(rows(folder, u"临时表"_s).isEmpty());
+    QVERIFY(w.text(2)->isReadOnly());
+}
+
+void RecordTest::gridEditRecounts()
+{
+    ProgramFolder folder;
+    Window w(folder);
+    w.stage(u"餐饮"_s, u"10"_s);
+    w.stage(u"工资"_s, u"200"_s);
+    QAbstractItemModel *model = w.grid(1)->model();
+    QVERIFY(model->setData(model->index(0, 2), u"12.5"_s, Qt::EditRole));
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 12.5 元    收入总额： 200 元"_s);
+    QCOMPARE(rows(folder, u"临时表"_s).first(), u"2026-03-15|餐饮|12.5||支出"_s);
+}
+
+void RecordTest::keyboardOnly()
+{
+    ProgramFolder folder;
+    {
+        Window w(folder);
+        w.activate();
+        QCOMPARE(QApplication::focusWidget(), w.combo(3));
+        // Category, Tab, amount, Tab, note, Enter; then two more of the same category.
+        type(u"餐饮"_s);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.text(2));
+        type(u"12.5"_s);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.text(1));
+        type(u"早餐"_s);
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.text(2));
+        type(u"30"_s);
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        type(u"8"_s);
+        key(Qt::Key_Tab);
+        type(u"水果"_s);
+        key(Qt::Key_Return);
+        QCOMPARE(w.grid(1)->caption(), u"支出总额： 50.5 元    收入总额： 0 元"_s);
+        QVERIFY(w.host.shown().isEmpty());
+
+        // Shift+Tab walks back through the same order.
+        w.picker(1)->setFocus();
+        for (QWidget *next :
+             {static_cast<QWidget *>(w.combo(3)), static_cast<QWidget *>(w.text(2)),
+              static_cast<QWidget *>(w.text(1)), static_cast<QWidget *>(w.button(1))}) {
+            key(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // Enter on the loans tab never saves an entry of the entry tab.
+        w.text(2)->setText(u"99"_s);
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.find<QTabWidget>(u"SSTab1"_s)->currentIndex(), 1);
+        key(Qt::Key_Return);
+        QCOMPARE(w.grid(1)->model()->rowCount(), 3);
+        w.close();
+    }
+    QCOMPARE(rows(folder, u"收支表"_s),
+             (QStringList{u"2026-03-15|餐饮|12.5|早餐|支出"_s, u"2026-03-15|餐饮|30||支出"_s,
+                          u"2026-03-15|餐饮|8|水果|支出"_s}));
+    QVERIFY(rows(folder, u"临时表"_s).isEmpty());
+}
+
+void RecordTest::closeMovesStagedRows()
+{
+    ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 收支表 VALUES ('2026-03-15', '餐饮', 12.5, '早餐', '支出')"_s);
+    Window w(folder);
+    w.stage(u"餐饮"_s, u"12.5"_s, u"早餐"_s);
+    w.stage(u"餐饮"_s, u"12.5"_s, u"午餐"_s);
+    w.stage(u"工资"_s, u"8000"_s);
+    w.close();
+    QCOMPARE(rows(folder, u"收支表"_s),
+             (QStringList{u"2026-03-15|餐饮|12.5|早餐|支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s,
+                          u"2026-03-15|工资|8000||收入"_s}));
+    QVERIFY(rows(folder, u"临时表"_s).isEmpty());
+    QCOMPARE(folder.lockByte(), 0);
+    QVERIFY(w.host.shown().isEmpty());
+}
+
+void RecordTest::closeWithNothingStagedTouchesNothing()
+{
+    ProgramFolder folder;
+    Window w(folder);
+    const QByteArray before = fileBytes(folder.mainDb());
+    w.close();
+    QCOMPARE(fileBytes(folder.mainDb()), before);
+}
+
+void RecordTest::rowsLeftByAnEarlierRun()
+{
+    ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 临时表 VALUES ('2026-03-14', '工资', 100, NULL, '收入')"_s);
+    Window w(folder);
+    QVERIFY(!w.grid(1)->model());
+    w.stage(u"餐饮"_s, u"1"_s);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 1 元    收入总额： 100 元"_s);
+    QCOMPARE(w.grid(1)->model()->rowCount(), 2);
+    w.close();
+    QCOMPARE(rows(folder, u"收支表"_s).size(), 2);
+}
+
+void RecordTest::stagedRowWithoutDateIsKept()
+{
+    ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 临时表 VALUES (NULL, '工资', 100, NULL, '收入')"_s);
+    Window w(folder);
+    w.stage(u"餐饮"_s, u"1"_s);
+    w.close();
+    QCOMPARE(rows(folder, u"收支表"_s), QStringList{u"2026-03-15|餐饮|1||支出"_s});
+    QCOMPARE(rows(folder, u"临时表"_s).size(), 1);
+    QCOMPARE(w.host.shown().size(), 1);
+    QVERIFY(w.host.shown().first().text.startsWith(u"有 1 条暂存的记录缺少有效的日期或金额"_s));
+}
+
+void RecordTest::calculator_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("installed") << true << QStringList();
+    QTest::newRow("none installed") << false << QStringList{u"未找到计算器程序！"_s};
+}
+
+void RecordTest::calculator()
+{
+    QFETCH(bool, installed);
+    QFETCH(QStringList, messages);
+    ProgramFolder folder;
+    Window w(folder);
+    w.host.setCalculatorInstalled(installed);
+    auto *picture = w.find<QToolButton>(u"Image1"_s);
+    QVERIFY(!picture->icon().isNull());
+    QVERIFY(!picture->toolTip().isEmpty());
+    picture->click();
+    picture->click();
+    QCOMPARE(w.host.calculatorStarts(), installed ? 2 : 0);
+    QCOMPARE(w.host.shownTexts(), messages + messages);
+}
+
+QTEST_MAIN(RecordTest)
+#include "tst_record.moc"
