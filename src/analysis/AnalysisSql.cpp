@@ -10,6 +10,7 @@ namespace {
 
 const QString kEntries = u"SELECT * FROM 收支表 WHERE "_s;
 const QString kDateOrder = u" ORDER BY 收支日期"_s;
+const QString kUnits = u"coalesce(CAST(round(收支金额*10000) AS INTEGER),0)"_s;
 
 QString inRange(const QDate &from, const QDate &to)
 {
@@ -23,11 +24,21 @@ QString textEquals(const QString &column, const QString &value)
     return value.isEmpty() ? u"("_s + equals + u" OR "_s + column + u" IS NULL)"_s : equals;
 }
 
-// Name, exact sum and first date of each value of a column among the rows a condition keeps.
-QString sumsBy(const QString &column, const QString &condition)
+// The range read as asked. Read whole, the date is compared as stored: the unary plus keeps the
+// engine from the date index and from trying every stored date as a number (the column's
+// numeric affinity), which would cost more than reading the row.
+QString inRange(const QDate &from, const QDate &to, Reading reading)
 {
-    return u"SELECT coalesce(%1,''), coalesce(SUM(CAST(round(收支金额*10000) AS INTEGER)),0), "
-           u"MIN(收支日期) FROM 收支表 WHERE %2 GROUP BY 1"_s.arg(column, condition);
+    return (reading == Reading::WholeTable ? u"+"_s : QString()) + inRange(from, to);
+}
+
+// Group name, amount in ten-thousandths and date of each entry a condition keeps; through the
+// date index in date order, which costs nothing more.
+QString amountsBy(const QString &column, const QString &condition, Reading reading)
+{
+    return u"SELECT coalesce(%1,''), %2, 收支日期 FROM 收支表 WHERE %3"_s.arg(column, kUnits,
+                                                                              condition) +
+           (reading == Reading::ByDate ? kDateOrder : QString());
 }
 
 } // namespace
@@ -48,14 +59,21 @@ QString entriesOfCategory(const QDate &from, const QDate &to, const QString &cat
            kDateOrder;
 }
 
-QString typeSums(const QDate &from, const QDate &to)
+QString countBetween(const QDate &from, const QDate &to)
 {
-    return sumsBy(u"收支类别"_s, inRange(from, to));
+    return u"SELECT count(*) FROM 收支表 WHERE "_s + inRange(from, to);
 }
 
-QString categorySums(const QDate &from, const QDate &to, const QString &type)
+QString typeAmounts(const QDate &from, const QDate &to, Reading reading)
 {
-    return sumsBy(u"内容分类"_s, inRange(from, to) + u" AND "_s + textEquals(u"收支类别"_s, type));
+    return amountsBy(u"收支类别"_s, inRange(from, to, reading), reading);
+}
+
+QString categoryAmounts(const QDate &from, const QDate &to, const QString &type, Reading reading)
+{
+    return amountsBy(u"内容分类"_s,
+                     inRange(from, to, reading) + u" AND "_s + textEquals(u"收支类别"_s, type),
+                     reading);
 }
 
 QString entryDates()
@@ -63,11 +81,13 @@ QString entryDates()
     return u"SELECT distinct(收支日期)  FROM 收支表 ORDER BY 收支日期"_s;
 }
 
-QString dailySums(const QDate &from, const QDate &to)
+QString seriesAmounts(const QDate &from, const QDate &to, const QString &series, Reading reading)
 {
-    return u"SELECT 收支日期, 收支类别, SUM(收支金额) FROM 收支表 Where 收支日期 Between "_s +
-           Sql::date(from) + u" and "_s + Sql::date(to) +
-           u" GROUP BY 收支日期, 收支类别 ORDER BY 收支日期"_s;
+    QString inSeries = u"收支类别 = "_s + Sql::text(series);
+    if (series.startsWith(u'总')) // also every type whose last two characters follow the 总
+        inSeries += u" OR substr(收支类别, -2) = "_s + Sql::text(series.mid(1));
+    return u"SELECT 收支日期, %1 FROM 收支表 WHERE %2 AND (%3)"_s.arg(
+        kUnits, inRange(from, to, reading), inSeries);
 }
 
 } // namespace AnalysisSql

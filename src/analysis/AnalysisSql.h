@@ -13,16 +13,23 @@ QString entriesBetween(const QDate &from, const QDate &to);
 QString entriesOfType(const QDate &from, const QDate &to, const QString &type);
 QString entriesOfCategory(const QDate &from, const QDate &to, const QString &category);
 
-// Per type of the range (per category of one type): the name (Null as empty text), the exact
-// sum in ten-thousandths (a Null amount counts as 0) and the first date, as groupsInOrder()
-// reads them.
-QString typeSums(const QDate &from, const QDate &to);
-QString categorySums(const QDate &from, const QDate &to, const QString &type);
+// How a statement over a date range reaches the rows of 收支表: through the date index (a
+// lookup per row, quick for a short range) or by reading the whole table in its order.
+enum class Reading { ByDate, WholeTable };
+
+// The number of entries in a date range (read from the date index alone).
+QString countBetween(const QDate &from, const QDate &to);
+
+// Per entry of the range (of one type): its type (its category) as text, Null as empty text; its
+// amount in ten-thousandths, Null as 0; its date. Read by date, the rows come in date order.
+QString typeAmounts(const QDate &from, const QDate &to, Reading reading);
+QString categoryAmounts(const QDate &from, const QDate &to, const QString &type, Reading reading);
 
 // Every date that has an entry, each once, in order.
 QString entryDates();
-// Per day and type of a range, in date order: 收支日期, 收支类别 and the sum of the amounts as
-// a double (the line chart keeps double sums).
-QString dailySums(const QDate &from, const QDate &to);
+// Per entry of a range that belongs to a chart series, in no particular order: its date and its
+// amount in ten-thousandths (Null as 0). A series is its type, and a series "总" + two characters
+// also takes every type that ends in those two: "总收入" every income, "总支出" every expense.
+QString seriesAmounts(const QDate &from, const QDate &to, const QString &series, Reading reading);
 
 } // namespace AnalysisSql

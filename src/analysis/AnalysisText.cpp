@@ -51,9 +51,9 @@ QString shortDate(const QDate &date)
     return FieldCodec::display(date);
 }
 
-QDate fromShortDate(const QString &text)
+QDate dateFromText(const QString &text)
 {
-    return JetDialect::parseDateLiteral(text);
+    return JetDialect::parseDateLiteral(QStringView(text).trimmed().split(u' ').first());
 }
 
 double chartValue(double sum)

@@ -23,9 +23,11 @@ QString pieLabel(const QString &type, Money sum, Money expenseTotal);
 // Bar label: the type, a carriage return, then the sum after a blank (or its minus sign).
 QString barLabel(const QString &type, Money sum);
 
-// A date as the program writes it (yyyy/M/d), and read back; an invalid text gives no date.
+// A date as the program writes it (yyyy/M/d).
 QString shortDate(const QDate &date);
-QDate fromShortDate(const QString &text);
+// A date written so (yyyy/M/d) or as the table stores it (yyyy-MM-dd, a time of day after a
+// blank left out); an invalid text gives no date.
+QDate dateFromText(const QString &text);
 
 // A line chart value: the double rounded to 15 significant digits, as its decimal text reads.
 double chartValue(double sum);

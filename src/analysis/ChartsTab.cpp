@@ -3,6 +3,8 @@
 #include "AnalysisSql.h"
 #include "AnalysisText.h"
 #include "Chart.h"
+#include "Connection.h"
+#include "Groups.h"
 #include "Guarded.h"
 #include "Periods.h"
 #include "Recordset.h"
@@ -14,6 +16,12 @@
 #include <QHash>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRowsPerTick = 4096; // rows read between two looks at the progress dialog
+
+} // namespace
 
 void frmAnalyse::Combo4_Click()
 {
@@ -65,8 +73,7 @@ void frmAnalyse::Combo7_Click()
         drawLineChart();
 }
 
-// The sums of the series for the periods from Combo6's choice to Combo7's. "总收入" and
-// "总支出" take every type ending in "收入" or "支出"; any other series exactly its type.
+// The sums of the series for the periods from Combo6's choice to Combo7's.
 void frmAnalyse::drawLineChart()
 {
     const QString series = Combo4->currentText();
@@ -78,32 +85,38 @@ void frmAnalyse::drawLineChart()
     const auto range = Periods::range(*granularity, Combo6->itemText(start), Combo7->itemText(end));
     if (!range)
         return;
-    WorkProgress progress(this, u"正在计算……"_s);
-    const bool opened = guarded(host_, [&] {
-        claim::withUnlocked(mainDb(), [&] {
-            Adodc1.setRecordSource(AnalysisSql::dailySums(range->first, range->second));
-            Adodc1.refresh();
-        });
-    });
-    if (!opened)
-        return;
-    progress(0, 0);
-
     const int periods = end - start + 1;
     QHash<QString, int> periodOf;
     for (int i = 0; i < periods; ++i)
         periodOf.insert(Combo6->itemText(start + i), i);
+
+    if (!Adodc1.connection())
+        return; // the period lists were never read
+    // Periods with entries stand for the share of the table the range holds.
+    const auto reading = readingFor(periods, Combo6->count());
+
+    WorkProgress progress(this, u"正在计算……"_s);
     std::vector<double> sums(periods, 0.0);
-    const Recordset &days = Adodc1.recordset();
-    for (int row = 0; row < days.recordCount(); ++row) {
-        const QString type = days.valueAt(row, 1).toString();
-        if (series != u"总"_s + type.right(2) && series != type)
-            continue;
-        const int period =
-            periodOf.value(Periods::key(days.valueAt(row, 0).toDate(), *granularity), -1);
-        if (period >= 0)
-            sums[period] += days.valueAt(row, 2).toDouble();
-    }
+    const bool summed = guarded(host_, [&] {
+        // The rows come day by day: each day's period is looked up once.
+        QString day;
+        int period = -1;
+        Statement rows = Adodc1.connection()->prepare(
+            AnalysisSql::seriesAmounts(range->first, range->second, series, reading));
+        for (int row = 0; rows.step(); ++row) {
+            if (row % kRowsPerTick == 0)
+                progress(0, 0);
+            if (const QString rowDay = rows.text(0); rowDay != day) {
+                day = rowDay;
+                period =
+                    periodOf.value(Periods::key(AnalysisText::dateFromText(day), *granularity), -1);
+            }
+            if (period >= 0)
+                sums[period] += double(rows.int64(1)) / Money::kScale;
+        }
+    });
+    if (!summed)
+        return;
 
     MSChart1->setRowCount(periods);
     for (int k = 0; k < periods; ++k) {

@@ -6,16 +6,32 @@
 #include <QDate>
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kRowsPerTick = 4096; // rows read between two calls of the tick
+
 struct Found
 {
     Group group;
-    QDate first;
+    QString first;     // the first date, yyyy-MM-dd
     int position = -1; // row of the first appearance, where it had to be looked up
+};
+
+// A quick hash for the short names of groups (the general one of QString costs more than
+// reading the row).
+struct NameHash
+{
+    size_t operator()(const QString &name) const noexcept
+    {
+        size_t hash = 14695981039346656037ull; // FNV-1a
+        for (const QChar c : name)
+            hash = (hash ^ c.unicode()) * 1099511628211ull;
+        return hash;
+    }
 };
 
 // The first row of a date-ordered result on or after a day.
@@ -36,7 +52,7 @@ int firstRowOn(const Recordset &result, int dateField, const QDate &day)
 void orderSameDay(std::vector<Found>::iterator begin, std::vector<Found>::iterator end,
                   const Recordset &result, int dateField, int groupField)
 {
-    const QDate day = begin->first;
+    const QDate day = QDate::fromString(begin->first, Qt::ISODate);
     auto unplaced = end - begin;
     for (int row = firstRowOn(result, dateField, day);
          unplaced > 0 && row < result.recordCount() &&
@@ -57,15 +73,37 @@ void orderSameDay(std::vector<Found>::iterator begin, std::vector<Found>::iterat
 
 } // namespace
 
-std::vector<Group> groupsInOrder(Connection &connection, const QString &sums,
-                                 const Recordset &result, const QString &column)
+AnalysisSql::Reading readingFor(qint64 part, qint64 whole)
 {
+    return part * 4 >= whole ? AnalysisSql::Reading::WholeTable : AnalysisSql::Reading::ByDate;
+}
+
+std::vector<Group> groupsInOrder(Connection &connection, const QString &amounts,
+                                 AnalysisSql::Reading reading, const Recordset &result,
+                                 const QString &column, const std::function<void()> &tick)
+{
+    // Sums in ten-thousandths: exact, and an overflow is refused rather than wrapped.
     std::vector<Found> found;
+    std::unordered_map<QString, size_t, NameHash> index;
+    const bool dateOrdered = reading == AnalysisSql::Reading::ByDate;
     {
-        Statement query = connection.prepare(sums);
-        while (query.step())
-            found.push_back({{query.text(0), Money::fromUnits(query.int64(1))},
-                             QDate::fromString(query.text(2), Qt::ISODate)});
+        Statement rows = connection.prepare(amounts);
+        for (int row = 0; rows.step(); ++row) {
+            if (row % kRowsPerTick == 0)
+                tick();
+            const QString name = rows.text(0);
+            const auto [at, added] = index.try_emplace(name, found.size());
+            if (added)
+                found.push_back({{name, Money()}, QString()});
+            Found &group = found[at->second];
+            group.group.sum += Money::fromUnits(rows.int64(1));
+            // Rows in date order: a group's first row holds its first date.
+            if (added || !dateOrdered) {
+                const QString date = rows.text(2);
+                if (group.first.isEmpty() || date < group.first)
+                    group.first = date;
+            }
+        }
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Found &a, const Found &b) { return a.first < b.first; });

@@ -65,8 +65,8 @@ std::optional<std::pair<QDate, QDate>> range(Granularity granularity, const QStr
         end = dayOfYear(endKey, 12, 31);
         break;
     case Granularity::Day:
-        start = AnalysisText::fromShortDate(startKey);
-        end = AnalysisText::fromShortDate(endKey);
+        start = AnalysisText::dateFromText(startKey);
+        end = AnalysisText::dateFromText(endKey);
         break;
     }
     if (!start.isValid() || !end.isValid())

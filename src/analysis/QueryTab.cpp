@@ -58,6 +58,21 @@ bool frmAnalyse::showResult(const QString &source)
     });
 }
 
+// How statements over a date range of so many entries read the table best.
+AnalysisSql::Reading frmAnalyse::readingOfRange(int rowsInRange) const
+{
+    const int tableRows = Recordset::open(Adodc3.connection(), u"收支表"_s)->recordCount();
+    return readingFor(rowsInRange, tableRows);
+}
+
+// The groups of the current result by a column, in the order of their first appearance.
+std::vector<Group> frmAnalyse::groupsOfResult(const QString &amounts, AnalysisSql::Reading reading,
+                                              const QString &column, WorkProgress &progress) const
+{
+    return groupsInOrder(*Adodc3.connection(), amounts, reading, Adodc3.recordset(), column,
+                         [&] { progress(0, 0); });
+}
+
 void frmAnalyse::rebindGrid()
 {
     DataGrid1->bind(Adodc3.sharedRecordset());
@@ -72,17 +87,18 @@ void frmAnalyse::CmdQuery_Click()
     std::optional<WorkProgress> progress(std::in_place, this, u"正在查询……"_s);
     if (!showResult(AnalysisSql::entriesBetween(from, to)))
         return;
-    if (Adodc3.recordset().recordCount() == 0) {
-        progress.reset();
+    const int rows = Adodc3.recordset().recordCount();
+    if (rows == 0) {
+        progress.reset(); // the message stands alone
         host_.tell(u"没有符合条件的记录！"_s);
         CmdPrnt->setEnabled(false);
         rebindGrid();
         return;
     }
-    (*progress)(0, 0);
     const bool grouped = guarded(host_, [&] {
-        showTypeGroups(groupsInOrder(*Adodc3.connection(), AnalysisSql::typeSums(from, to),
-                                     Adodc3.recordset(), u"收支类别"_s));
+        const auto reading = readingOfRange(rows);
+        showTypeGroups(groupsOfResult(AnalysisSql::typeAmounts(from, to, reading), reading,
+                                      u"收支类别"_s, *progress));
     });
     if (!grouped)
         return;
@@ -158,14 +174,19 @@ void frmAnalyse::List1_Click()
     const QString type = List1->item(row)->text();
     const QDate from = DTPicker1->value();
     const QDate to = DTPicker2->value();
+    WorkProgress progress(this, u"正在查询……"_s);
     if (!showResult(AnalysisSql::entriesOfType(from, to, type)))
         return;
     List2->clear();
     List4->clear();
     guarded(host_, [&] {
+        // The statement reads the whole date range, whatever share of it the type holds.
+        Statement count = Adodc3.connection()->prepare(AnalysisSql::countBetween(from, to));
+        count.step();
+        const auto reading = readingOfRange(int(count.int64(0)));
         fillLists(List2, List4,
-                  groupsInOrder(*Adodc3.connection(), AnalysisSql::categorySums(from, to, type),
-                                Adodc3.recordset(), u"内容分类"_s));
+                  groupsOfResult(AnalysisSql::categoryAmounts(from, to, type, reading), reading,
+                                 u"内容分类"_s, progress));
     });
     rebindGrid();
 }

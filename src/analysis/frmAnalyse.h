@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class WorkProgress;
 
 // The analysis window. Tab "收支查询": the entries of a date range grouped by type and category
 // with sums, totals and two charts, narrowed to one type or category, exported or printed.
@@ -54,6 +55,9 @@ private:
     // false, after a message, when that fails.
     bool showResult(const QString &source);
     void rebindGrid();
+    AnalysisSql::Reading readingOfRange(int rowsInRange) const;
+    std::vector<Group> groupsOfResult(const QString &amounts, AnalysisSql::Reading reading,
+                                      const QString &column, WorkProgress &progress) const;
     void showTypeGroups(const std::vector<Group> &groups);
     void drawExpensePie(const std::vector<Group> &groups, Money expenseTotal);
     void drawTypeBars(const std::vector<Group> &groups);
