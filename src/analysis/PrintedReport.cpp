@@ -123,6 +123,7 @@ void frmAnalyse::CmdPrnt_Click()
             return host_.tell(u"没有可打印的记录！"_s);
         QPrinter printer(QPrinter::HighResolution);
         PrinterTarget::preparePrinter(printer);
+        printer.setDocName(u"收支报表"_s);
         if (!host_.choosePrinter(this, printer))
             return; // cancelled: nothing printed, nothing said
         PrinterTarget target(printer);

@@ -35,6 +35,7 @@ QListWidget *list(const QString &name)
     auto *list = named(new QListWidget, name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setMinimumWidth(84);
+    list->setMaximumWidth(130);
     return list;
 }
 
@@ -74,6 +75,7 @@ frmAnalyse::frmAnalyse(Host &host, QWidget *parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(SSTab1);
     switchTabsByKeys(this, SSTab1);
+    DTPicker1->setFocus(); // the window opens on the start date
     resize(980, 660);
 
     CmdSave->setEnabled(false);

@@ -174,9 +174,12 @@ void Chart::changed()
 void Chart::redraw()
 {
     dirty_ = false;
-    QChart *chart = type_ == Type::Line  ? lineChart()
-                    : type_ == Type::Bar ? barChart()
-                                         : pieChart();
+    // A chart without values is an empty frame: no axes that suggest a scale.
+    const bool empty = rowCount() == 0 || columnCount() == 0;
+    QChart *chart = empty                 ? new QChart
+                    : type_ == Type::Line ? lineChart()
+                    : type_ == Type::Bar  ? barChart()
+                                          : pieChart();
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     styleLegend(chart);
@@ -211,7 +214,7 @@ QChart *Chart::lineChart() const
             axisX->append(label, r);
         }
     }
-    axisX->setRange(rows > 1 ? 0 : -0.5, rows > 1 ? rows - 1 : 0.5);
+    axisX->setRange(-0.5, rows - 0.5); // room for the first and last points and labels
     chart->addAxis(axisX, Qt::AlignBottom);
 
     double low = 0, high = 0;
@@ -219,15 +222,15 @@ QChart *Chart::lineChart() const
         auto *line = new QLineSeries;
         line->setName(shown(columnLabels_[c]));
         line->setPointsVisible(rows <= kMostMarkedPoints);
-        QPen pen = line->pen();
-        pen.setWidthF(2);
-        line->setPen(pen);
         for (int r = 0; r < rows; ++r) {
             line->append(r, values_[r][c]);
             low = std::min(low, values_[r][c]);
             high = std::max(high, values_[r][c]);
         }
         chart->addSeries(line);
+        QPen pen = line->pen(); // the theme's colour, once the series is in the chart
+        pen.setWidthF(2);
+        line->setPen(pen);
         line->attachAxis(axisX);
     }
     QValueAxis *axisY = valueAxis(low, high, font(), false);
@@ -244,6 +247,8 @@ QChart *Chart::barChart() const
     double low = 0, high = 0;
     for (int c = 0; c < columnCount(); ++c) {
         auto *set = new QBarSet(shown(columnLabels_[c]));
+        set->setLabelColor(Qt::black);
+        set->setLabelFont(font());
         for (int r = 0; r < rowCount(); ++r) {
             *set << values_[r][c];
             low = std::min(low, values_[r][c]);
@@ -251,21 +256,25 @@ QChart *Chart::barChart() const
         }
         bars->append(set);
     }
-    const bool labelled = columnCount() * std::max(rowCount(), 1) <= kMostLabelledBars;
-    bars->setLabelsVisible(labelled);
+    const bool valued = columnCount() * std::max(rowCount(), 1) <= kMostLabelledBars;
+    bars->setLabelsVisible(valued);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     bars->setLabelsPrecision(15);
     chart->addSeries(bars);
 
     auto *axisX = new QBarCategoryAxis;
     QStringList categories;
-    for (const QString &label : rowLabels_)
+    bool labelled = false;
+    for (const QString &label : rowLabels_) {
         categories << shown(label);
+        labelled = labelled || !label.isEmpty();
+    }
     axisX->append(categories);
     axisX->setLabelsFont(font());
+    axisX->setLabelsVisible(labelled); // unlabelled rows show no made-up numbers
     chart->addAxis(axisX, Qt::AlignBottom);
     bars->attachAxis(axisX);
-    QValueAxis *axisY = valueAxis(low, high, font(), labelled);
+    QValueAxis *axisY = valueAxis(low, high, font(), valued);
     chart->addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisY);
     return chart;
@@ -275,12 +284,10 @@ QChart *Chart::pieChart() const
 {
     auto *chart = new QChart;
     auto *pie = new QPieSeries;
-    if (rowCount() > 0) {
-        for (int c = 0; c < columnCount(); ++c) {
-            // A slice cannot be negative: a negative value draws as an empty slice.
-            QPieSlice *slice = pie->append(shown(columnLabels_[c]), std::max(values_[0][c], 0.0));
-            slice->setLabelFont(font());
-        }
+    for (int c = 0; c < columnCount(); ++c) {
+        // A slice cannot be negative: a negative value draws as an empty slice.
+        QPieSlice *slice = pie->append(shown(columnLabels_[c]), std::max(values_[0][c], 0.0));
+        slice->setLabelFont(font());
     }
     pie->setPieSize(0.8);
     chart->addSeries(pie);

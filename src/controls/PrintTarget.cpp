@@ -10,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +31,27 @@ bool isCompletePdf(const QString &path)
         return false;
     file.seek(file.size() - std::min<qint64>(file.size(), 32));
     return file.readAll().contains("%%EOF");
+}
+
+// A new, empty file beside `target` for the job to write (with the permissions any new file
+// gets); "" and the reason when none can be made.
+QString newPartFile(const QString &target, QString *error)
+{
+    const QFileInfo chosen(target);
+    for (int n = 1; n < 100; ++n) {
+        const QString name =
+            u"%1/.%2.%3.part"_s.arg(chosen.absolutePath(), chosen.fileName()).arg(n);
+        QFile part(name);
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!part.exists()) {
+            *error = u"打印失败：不能写入文件“%1”（%2）。"_s.arg(QDir::toNativeSeparators(target),
+                                                                 part.errorString());
+            return QString();
+        }
+    }
+    *error = u"打印失败：不能写入文件“%1”。"_s.arg(QDir::toNativeSeparators(target));
+    return QString();
 }
 
 } // namespace
@@ -86,12 +106,10 @@ bool PrinterTarget::begin()
         pdfName_ = printer_.outputFileName();
         if (pdfName_.isEmpty())
             return fail(u"打印失败：没有指定输出文件。"_s);
-        QTemporaryFile part(QFileInfo(pdfName_).absolutePath() + u"/.打印中-XXXXXX.pdf"_s);
-        part.setAutoRemove(false);
-        if (!part.open())
-            return fail(u"打印失败：不能写入文件“%1”（%2）。"_s.arg(
-                QDir::toNativeSeparators(pdfName_), part.errorString()));
-        printer_.setOutputFileName(part.fileName());
+        const QString part = newPartFile(pdfName_, &error_);
+        if (part.isEmpty())
+            return false;
+        printer_.setOutputFileName(part);
     }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(&printer_)) {

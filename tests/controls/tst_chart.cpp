@@ -98,6 +98,11 @@ void ChartTest::drawing()
     }
     QChart *drawn = chart.view()->chart();
     QVERIFY(drawn->legend()->isVisible());
+    if (columns == 0) { // nothing to draw: no series and no axes suggesting a scale
+        QVERIFY(drawn->series().isEmpty());
+        QVERIFY(drawn->axes().isEmpty());
+        return;
+    }
     switch (type) {
     case Chart::Type::Line: {
         QCOMPARE(drawn->series().size(), columns);
@@ -120,8 +125,7 @@ void ChartTest::drawing()
         auto *pie = qobject_cast<QPieSeries *>(drawn->series().first());
         QVERIFY(pie);
         QCOMPARE(pie->count(), columns);
-        if (columns)
-            QCOMPARE(pie->slices().last()->value(), 10.0 + columns);
+        QCOMPARE(pie->slices().last()->value(), 10.0 + columns);
         break;
     }
     }
