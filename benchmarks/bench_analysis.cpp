@@ -5,7 +5,8 @@
 //   name: ours=… ms baseline=… ms ratio=…
 
 #include "BenchCommon.h"
-#include "Host.h"
+#include "BenchHost.h"
+#include "DatePicker.h"
 #include "JzdbVfs.h"
 #include "frmAnalyse.h"
 
@@ -21,24 +22,17 @@
 
 #include <cmath>
 
-#include "DatePicker.h"
-
 namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kReportRows = 10000;
 constexpr int kRuns = 5;
 
-// A Host without a person: the printer dialog prints to the next PDF file named, if any.
-class BenchHost : public Host
+// The benchmarks' Host, whose printer dialog prints to the next PDF file named, if any.
+class PrintingHost : public BenchHost
 {
 public:
-    explicit BenchHost(const QString &folder) : folder_(folder) {}
-    std::optional<QString> saveFileName(QWidget *) override { return std::nullopt; }
-    std::optional<QString> browseForFolder(QWidget *, const QString &) override
-    {
-        return std::nullopt;
-    }
+    using BenchHost::BenchHost;
     bool choosePrinter(QWidget *, QPrinter &printer) override
     {
         if (pdf.isEmpty())
@@ -47,23 +41,7 @@ public:
         printer.setOutputFileName(pdf);
         return true;
     }
-    bool openDocument(const QString &) override { return false; }
-    bool restartCalculator() override { return false; }
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(9, 30)); }
-    QString programFolder() const override { return folder_; }
-    QString executableName() const override { return u"jizhang"_s; }
-    void endProgram() override {}
     QString pdf;
-
-protected:
-    Answer messageBox(const QString &text, const QString &, Buttons) override
-    {
-        note(text.toLocal8Bit().constData());
-        return Answer::Ok;
-    }
-
-private:
-    QString folder_;
 };
 
 // The analysis window on a program folder, shown as the user sees it.
@@ -102,7 +80,7 @@ struct Window
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    BenchHost host;
+    PrintingHost host;
     frmAnalyse analyse;
 };
 

@@ -5,6 +5,7 @@
 //   name: ours=… ms baseline=… ms ratio=…
 
 #include "BenchCommon.h"
+#include "BenchHost.h"
 #include "Compaction.h"
 #include "ExitBackup.h"
 #include "Host.h"
@@ -18,37 +19,6 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kRuns = 3;
-
-// A Host without a person: the stored backup folder is used, nothing is asked.
-class BenchHost : public Host
-{
-public:
-    explicit BenchHost(const QString &folder) : folder_(folder) {}
-    std::optional<QString> saveFileName(QWidget *) override { return std::nullopt; }
-    std::optional<QString> browseForFolder(QWidget *, const QString &) override
-    {
-        return std::nullopt;
-    }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-    bool openDocument(const QString &) override { return false; }
-    bool restartCalculator() override { return false; }
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)); }
-    QString programFolder() const override { return folder_; }
-    QString executableName() const override { return u"jizhang"_s; }
-    void endProgram() override {}
-    int questions = 0;
-
-protected:
-    Answer messageBox(const QString &text, const QString &, Buttons) override
-    {
-        note(text.toLocal8Bit().constData());
-        ++questions;
-        return Answer::No;
-    }
-
-private:
-    QString folder_;
-};
 
 void restore(const QString &pristine, const QString &main)
 {
@@ -109,7 +79,7 @@ int main(int argc, char **argv)
                 QFile::remove(QDir(backups).filePath(name));
             BenchHost host(folder.path());
             total.push_back(timed([&] { ExitBackup(host).run(); }));
-            if (host.questions > 0 || QDir(backups).entryList(QDir::Files).size() != 1)
+            if (host.messages > 0 || QDir(backups).entryList(QDir::Files).size() != 1)
                 note("the exit did not make its backup");
         }
         // The best of alternating runs: each ends in flushing a file whose time varies.

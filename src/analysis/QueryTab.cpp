@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "ExcelExport.h"
 #include "Guarded.h"
 #include "Host.h"
 #include "Recordset.h"
@@ -214,4 +215,7 @@ void frmAnalyse::List4_Click()
     selectRow(List2, selectedRow(List4));
 }
 
-void frmAnalyse::CmdSave_Click() {}
+void frmAnalyse::CmdSave_Click()
+{
+    guarded(host_, [&] { claim::ExportToExcel(Adodc3, [&] { return host_.saveFileName(this); }); });
+}

@@ -1,5 +1,6 @@
 #include "ExitBackup.h"
 #include "Guarded.h"
+#include "ProgramLock.h"
 #include "QtHost.h"
 #include "frmLogin.h"
 
@@ -31,6 +32,11 @@ int main(int argc, char **argv)
         QIcon(QDir(QCoreApplication::applicationDirPath()).filePath(u"jizhang.svg"_s)));
 
     QtHost host;
+    const ProgramLock running(host.programFolder());
+    if (running.heldByAnother()) {
+        host.tell(u"程序已在运行。"_s);
+        return 0;
+    }
     guarded(host, [&] { ExitBackup::recoverAtStart(host); });
     frmLogin login(host);
     login.show();

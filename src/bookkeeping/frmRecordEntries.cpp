@@ -14,6 +14,7 @@
 #include "Sql.h"
 #include "StagedEntries.h"
 #include "TabOrder.h"
+#include "TextLimit.h"
 #include "claim.h"
 
 #include <QComboBox>
@@ -71,6 +72,8 @@ QWidget *frmRecord::buildEntryTab()
     Combo3->completer()->setCompletionMode(QCompleter::PopupCompletion);
     Combo3->completer()->setFilterMode(Qt::MatchContains);
     Combo3->installEventFilter(this);
+    limitText(Combo3->lineEdit(), TextLimit::kTypeOrCategory);
+    limitText(Text1, TextLimit::kNote);
     Image1->setIcon(calculatorPicture());
     Image1->setIconSize(QSize(40, 40));
     Image1->setAutoRaise(true);

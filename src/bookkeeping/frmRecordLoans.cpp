@@ -8,6 +8,7 @@
 #include "EnterPresses.h"
 #include "Named.h"
 #include "TabOrder.h"
+#include "TextLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,7 @@ QWidget *frmRecord::buildLoanTab()
     Command3 = named(new QPushButton(u"保  存"_s), u"Command3"_s);
     Command5 = named(new QPushButton(u"从EXCEL临时表导入"_s), u"Command5"_s);
     Option1->setChecked(true);
+    limitText(Text4, TextLimit::kName);
 
     auto *entry = new QGridLayout(Frame1);
     auto *kind = new QHBoxLayout;
@@ -77,6 +79,7 @@ QWidget *frmRecord::buildLoanTab()
     Combo2->setEditable(true);
     Combo2->setInsertPolicy(QComboBox::NoInsert);
     Combo2->setMinimumWidth(110);
+    limitText(Combo2->lineEdit(), TextLimit::kName);
     for (QLineEdit *total : {Text5, Text6, Text7, Text8})
         total->setReadOnly(true);
 

@@ -107,6 +107,8 @@ DataGrid::DataGrid(Host &host, QWidget *parent)
                            QAbstractItemView::AnyKeyPressed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
     view_->horizontalHeader()->setStretchLastSection(true);
+    // Column widths come from the first rows, not from thousands of rows read for the purpose.
+    view_->horizontalHeader()->setResizeContentsPrecision(50);
 }
 
 void DataGrid::bind(std::shared_ptr<Recordset> recordset)

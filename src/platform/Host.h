@@ -31,6 +31,10 @@ public:
 
     // Save dialog without filter or default extension: none when cancelled.
     virtual std::optional<QString> saveFileName(QWidget *owner) = 0;
+    // Open dialog for one existing file, starting in `folder` and showing the files that match
+    // `filter` (a Qt name filter such as "备份文件 (*.bak)"): none when cancelled.
+    virtual std::optional<QString> openFileName(QWidget *owner, const QString &folder,
+                                                const QString &filter) = 0;
     // Folder browser with a prompt: none when cancelled, "" when the chosen item is not a
     // folder of the file system; otherwise the path as the system gives it.
     virtual std::optional<QString> browseForFolder(QWidget *owner, const QString &prompt) = 0;

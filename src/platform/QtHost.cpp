@@ -77,6 +77,15 @@ std::optional<QString> QtHost::saveFileName(QWidget *owner)
     return name;
 }
 
+std::optional<QString> QtHost::openFileName(QWidget *owner, const QString &folder,
+                                            const QString &filter)
+{
+    const QString name = QFileDialog::getOpenFileName(owner, QString(), folder, filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
 std::optional<QString> QtHost::browseForFolder(QWidget *owner, const QString &prompt)
 {
     const QString folder = QFileDialog::getExistingDirectory(owner, prompt, QDir::homePath());

@@ -14,6 +14,8 @@ public:
     ~QtHost() override;
 
     std::optional<QString> saveFileName(QWidget *owner) override;
+    std::optional<QString> openFileName(QWidget *owner, const QString &folder,
+                                        const QString &filter) override;
     std::optional<QString> browseForFolder(QWidget *owner, const QString &prompt) override;
     bool choosePrinter(QWidget *owner, QPrinter &printer) override;
     bool openDocument(const QString &path) override;

@@ -1,5 +1,7 @@
 #include "frmSetting.h"
 
+#include "BackupCopy.h"
+#include "CheckedCells.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "Guarded.h"
@@ -7,14 +9,18 @@
 #include "ProgramFiles.h"
 #include "Recordset.h"
 #include "RecordsetWalk.h"
+#include "Restore.h"
+#include "TextLimit.h"
 #include "claim.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -45,14 +51,21 @@ frmSetting::frmSetting(Host &host, QWidget *parent)
       DataGrid2(named(new DataGrid(host), u"DataGrid2"_s)), Text3(named(new QLineEdit, u"Text3"_s)),
       Command3(named(new QPushButton(u"设置默认备份路径"_s), u"Command3"_s)),
       Text4(named(new QLineEdit, u"Text4"_s)),
-      Command4(named(new QPushButton(u"更改登录密码"_s), u"Command4"_s))
+      Command4(named(new QPushButton(u"更改登录密码"_s), u"Command4"_s)),
+      Command5(named(new QPushButton(u"从备份恢复"_s), u"Command5"_s))
 {
     setObjectName(u"frmSetting"_s);
     setWindowTitle(u"设置"_s);
     Combo1->setEditable(false); // only the listed types can be chosen
     Combo1->setMinimumWidth(120);
     Text3->setReadOnly(true); // only the folder browser sets the folder
+    limitText(Text1, TextLimit::kTypeOrCategory);
+    limitText(Text2, TextLimit::kTypeOrCategory);
+    limitText(Text4, TextLimit::kPassword);
     DataGrid1->setEditable(true);
+    DataGrid1->view()->setItemDelegate(new CheckedCells(
+        host, TextLimit::kTypeOrCategory,
+        [this](const QString &type) { return typeEditRefusal(type); }, this));
     DataGrid1->setMinimumHeight(220);
     DataGrid2->setMinimumHeight(220);
 
@@ -80,6 +93,7 @@ frmSetting::frmSetting(Host &host, QWidget *parent)
     basicGrid->addWidget(new QLabel(u"登录密码："_s), 1, 0);
     basicGrid->addWidget(Text4, 1, 1);
     basicGrid->addWidget(Command4, 1, 2);
+    basicGrid->addWidget(Command5, 2, 2);
     basicGrid->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -91,6 +105,7 @@ frmSetting::frmSetting(Host &host, QWidget *parent)
     connect(Command2, &QPushButton::clicked, this, &frmSetting::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmSetting::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &frmSetting::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmSetting::Command5_Click);
     connect(DataGrid1, &DataGrid::AfterUpdate, this, &frmSetting::DataGrid1_AfterUpdate);
 }
 
@@ -198,6 +213,52 @@ void frmSetting::Command3_Click()
 void frmSetting::Command4_Click()
 {
     storeSetting(u"密码"_s, Text4->text(), u"已初始化登录密码！"_s);
+}
+
+// Replaces the database with a chosen backup, after checking it and backing up the current
+// database as an exit does; then the program ends, so no window goes on with the old data.
+void frmSetting::Command5_Click()
+{
+    const QString folder = Text3->text();
+    const QString firstBackupIn = folder.isEmpty() ? host_.programFolder() : folder;
+    const std::optional<QString> chosen =
+        host_.openFileName(this, firstBackupIn, u"备份文件 (*.bak);;所有文件 (*)"_s);
+    if (!chosen)
+        return;
+    const QString db = ProgramFiles::mainDb(host_);
+    std::unique_ptr<Restore::Candidate> candidate;
+    if (!guarded(host_, [&] { candidate = std::make_unique<Restore::Candidate>(*chosen, db); }))
+        return;
+    const QString question =
+        u"将用备份 %1 替换当前数据库，当前数据库会先备份到%2。要继续吗？"_s.arg(
+            QDir::toNativeSeparators(*chosen), folder.isEmpty() ? u"程序文件夹"_s : u"备份路径"_s);
+    if (host_.ask(question, QString(), Host::Buttons::YesNo) != Host::Answer::Yes)
+        return;
+    QString saved;
+    const bool restored = guarded(host_, [&] {
+        try {
+            saved = BackupCopy::make(db, firstBackupIn, BackupCopy::baseNameAt(host_.now()));
+        } catch (const StorageError &error) {
+            throw StorageError(u"无法先备份当前数据库，没有恢复：\n"_s + error.message());
+        }
+        candidate->putInPlace();
+    });
+    if (!restored)
+        return;
+    host_.tell(u"数据已从备份恢复，程序将退出，请重新启动。\n恢复前的数据库已备份为：\n"_s +
+               QDir::toNativeSeparators(saved));
+    host_.endProgram();
+}
+
+// An edit of a type in the grid is checked as an addition is: no empty name, no second type of
+// the same name.
+QString frmSetting::typeEditRefusal(const QString &type)
+{
+    if (type.isEmpty())
+        return u"请输入收支类别！"_s;
+    bool taken = false;
+    guarded(host_, [&] { taken = containsValue(Adodc1.recordset(), u"收支类别"_s, type); });
+    return taken ? u"该收支分类已存在！"_s : QString();
 }
 
 void frmSetting::DataGrid1_AfterUpdate()

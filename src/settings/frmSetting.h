@@ -9,8 +9,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// The settings window: the types and categories of entries, the login password and the
-// default backup folder.
+// The settings window: the types and categories of entries, the login password, the default
+// backup folder, and restoring the database from a backup.
 class frmSetting : public ChildWindow
 {
     Q_OBJECT
@@ -24,10 +24,12 @@ public slots:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
     void DataGrid1_AfterUpdate();
 
 private:
     void reloadTypes();
+    QString typeEditRefusal(const QString &type);
     void storeSetting(const QString &field, const QString &value, const QString &initialised);
 
     Host &host_;
@@ -45,4 +47,5 @@ private:
     QPushButton *Command3;
     QLineEdit *Text4;
     QPushButton *Command4;
+    QPushButton *Command5;
 };

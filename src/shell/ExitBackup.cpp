@@ -9,6 +9,8 @@
 #include "StorageError.h"
 #include "claim.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,10 +40,11 @@ ExitBackup::Result ExitBackup::run()
     if (!folder)
         return ask(u"未设置默认备份路径，无法备份！要前往设置吗？"_s);
     try {
-        BackupCopy::make(ProgramFiles::mainDb(host_), *folder,
-                         host_.now().toString(u"yyyyMMdd_HHmmss"_s));
-    } catch (const StorageError &) {
-        return ask(u"备份路径 "_s + *folder + u" 不存在，要重新设置吗？"_s);
+        BackupCopy::make(ProgramFiles::mainDb(host_), *folder, BackupCopy::baseNameAt(host_.now()));
+    } catch (const StorageError &error) {
+        // A folder that is there but takes no backup (full, read-only) says why below.
+        const QString question = u"备份路径 "_s + *folder + u" 不存在，要重新设置吗？"_s;
+        return ask(QFileInfo(*folder).isDir() ? question + u'\n' + error.message() : question);
     }
     host_.endProgram();
     return Result::Ended;
@@ -78,7 +81,10 @@ ExitBackup::Result ExitBackup::ask(const QString &question)
     return Result::Ended;
 }
 
-void ExitBackup::recoverAtStart(const Host &host)
+void ExitBackup::recoverAtStart(Host &host)
 {
-    Compaction::recover(ProgramFiles::mainDb(host), ProgramFiles::compactDb(host));
+    const QString report =
+        Compaction::recover(ProgramFiles::mainDb(host), ProgramFiles::compactDb(host));
+    if (!report.isEmpty())
+        host.tell(report);
 }

@@ -21,8 +21,9 @@ public:
 
     Result run();
 
-    // At start, before the login reads the password: undo what an interrupted exit left.
-    static void recoverAtStart(const Host &host);
+    // At start, before the login reads the password: undo what an interrupted exit left, and
+    // say so where the user must know (a damaged database replaced, or nothing usable left).
+    static void recoverAtStart(Host &host);
 
 private:
     std::optional<QString> readFolderAndCompact();

@@ -5,6 +5,7 @@
 #include "ProgramFiles.h"
 #include "Recordset.h"
 #include "StorageError.h"
+#include "TextLimit.h"
 #include "claim.h"
 #include "frmMain.h"
 
@@ -33,6 +34,7 @@ frmLogin::frmLogin(Host &host, QWidget *parent)
     Text1->setEchoMode(QLineEdit::Password);
     Text1->setStyleSheet(u"lineedit-password-character: 42;"_s); // every character shown as "*"
     Text1->setMinimumWidth(180);
+    limitText(Text1, TextLimit::kPassword);
     Command1->setDefault(true);
     Command3->setAutoDefault(false);
 

@@ -13,8 +13,23 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize kDefaultSize(1024, 720);
+const QString kGeometryKey = u"frmMain/geometry"_s;
+
+// The main window's size and place between runs, kept in the program folder.
+QString placeFile(const Host &host)
+{
+    return ProgramFiles::inFolder(host, u"jizhang.ini"_s);
+}
+
+} // namespace
 
 frmMain::frmMain(Host &host, QWidget *parent)
     : QMainWindow(parent), host_(host), mdiArea_(new QMdiArea(this))
@@ -23,7 +38,7 @@ frmMain::frmMain(Host &host, QWidget *parent)
     setWindowTitle(u"veride"_s);
     mdiArea_->setObjectName(u"mdiArea"_s);
     setCentralWidget(mdiArea_);
-    resize(1024, 720);
+    restorePlace();
 
     addMenuItem(menuBar(), u"menu_database"_s, u"我要记账(&R)"_s, &frmMain::menu_database_Click);
     addMenuItem(menuBar(), u"menu_tool"_s, u"数据分析(&A)"_s, &frmMain::menu_tool_Click);
@@ -48,6 +63,27 @@ QAction *frmMain::addMenuItem(QWidget *menu, const QString &name, const QString 
     menu->addAction(action);
     connect(action, &QAction::triggered, this, handler);
     return action;
+}
+
+// The size and place of the last run, kept on the screen; the first time the default size,
+// or the whole screen where that is smaller.
+void frmMain::restorePlace()
+{
+    const QSettings settings(placeFile(host_), QSettings::IniFormat);
+    if (restoreGeometry(settings.value(kGeometryKey).toByteArray()))
+        return;
+    const QRect screen = this->screen()->availableGeometry();
+    resize(kDefaultSize.boundedTo(screen.size()));
+    move(screen.center() - rect().center());
+    if (kDefaultSize.width() > screen.width() || kDefaultSize.height() > screen.height())
+        setWindowState(Qt::WindowMaximized);
+}
+
+void frmMain::savePlace()
+{
+    QSettings settings(placeFile(host_), QSettings::IniFormat);
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.sync(); // the program may end at once after this
 }
 
 void frmMain::MDIForm_Load()
@@ -124,6 +160,7 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     // Every child closes through its own close handler first, in the order of the frame.
     mdiArea_->closeAllSubWindows();
+    savePlace();
     bool cancel = false;
     MDIForm_Unload(cancel);
     if (cancel)

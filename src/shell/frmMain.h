@@ -41,6 +41,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void restorePlace();
+    void savePlace();
     template <typename Window> Window *showChild(QPointer<Window> &slot);
     QAction *addMenuItem(QWidget *menu, const QString &name, const QString &caption,
                          void (frmMain::*handler)());

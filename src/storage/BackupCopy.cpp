@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,7 @@ namespace BackupCopy {
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
+const QString kExtension = u".bak"_s;
 
 QByteArray native(const QString &path)
 {
@@ -29,7 +32,7 @@ QByteArray native(const QString &path)
 
 QString reason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return StorageError::systemReason(error);
 }
 
 // A file descriptor closed (and, for a named temporary, removed) unless released.
@@ -75,24 +78,32 @@ size_t readUpTo(int fd, char *data, size_t size, off_t offset)
     return done;
 }
 
-// Removes temporary copies that an earlier, interrupted backup left in the folder.
-void removeStaleTemporaries(const QString &folder)
+// Removes what an earlier, interrupted backup left in the folder: temporary copies, and the
+// empty reservations of backup names made where the file system has no hard links (a backup
+// is never empty).
+void removeLeftovers(const QString &folder)
 {
     const QDir dir(folder);
-    const QStringList stale =
+    const QStringList temporaries =
         dir.entryList({QString::fromLatin1(kTemporaryPrefix) + u'*'}, QDir::Files | QDir::Hidden);
-    for (const QString &name : stale)
+    for (const QString &name : temporaries)
         QFile::remove(dir.filePath(name));
+    static const QRegularExpression backupName(u"^\\d{8}_\\d{6}(_\\d+)?\\.bak$"_s);
+    for (const QFileInfo &file : dir.entryInfoList({u"*.bak"_s}, QDir::Files))
+        if (file.size() == 0 && backupName.match(file.fileName()).hasMatch())
+            QFile::remove(file.filePath());
 }
 
-void openTemporary(TempFile &temp, const QString &folder)
+// An unnamed file in the folder, or none (fd -1) where the file system has no such files.
+void openUnnamed(TempFile &temp, const QString &folder)
 {
-    temp.fd = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-    if (temp.fd >= 0)
-        return;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    temp.fd = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (temp.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         throw StorageError(u"无法在备份文件夹中创建文件：%1"_s.arg(reason(errno)));
-    // This file system has no unnamed files: a hidden temporary name instead.
+}
+
+void openNamed(TempFile &temp, const QString &folder)
+{
     QByteArray pattern =
         native(QDir(folder).filePath(QString::fromLatin1(kTemporaryPrefix)) + u"XXXXXX"_s);
     temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -122,23 +133,30 @@ void copyAndVerify(int from, int to)
     }
 }
 
-// Gives the finished copy its name; false when the name is taken.
-bool linkAs(TempFile &temp, const QString &target)
+// Gives the finished unnamed copy the first free backup name through a hard link; none when
+// the file system has no hard links after all.
+std::optional<QString> linkUnderFreeName(const TempFile &temp, const QString &folder,
+                                         const QString &baseName)
 {
-    int rc = 0;
-    if (temp.name.isEmpty()) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd);
-        rc = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native(target).constData(),
-                      AT_SYMLINK_FOLLOW);
-    } else {
-        rc = ::link(temp.name.constData(), native(target).constData());
-    }
-    if (rc == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    throw StorageError(
-        u"无法创建备份文件 %1：%2"_s.arg(QDir::toNativeSeparators(target), reason(errno)));
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd);
+    bool noLinks = false;
+    const QString path =
+        FileOps::takeFreeName(folder, baseName, kExtension, [&](const QString &target) {
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native(target).constData(),
+                         AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            if (errno == EEXIST)
+                return false;
+            if (!FileOps::lacksHardLinks(errno))
+                throw StorageError(u"无法创建备份文件 %1：%2"_s.arg(
+                    QDir::toNativeSeparators(target), reason(errno)));
+            noLinks = true;
+            return true; // stop looking: no name can be given this way
+        });
+    if (noLinks)
+        return std::nullopt;
+    FileOps::syncFolder(folder);
+    return path;
 }
 
 } // namespace
@@ -153,21 +171,36 @@ QString make(const QString &source, const QString &folder, const QString &baseNa
         int fd;
         ~Closer() { ::close(fd); }
     } closeSource{from};
+    FileOps::Ownership ownership = FileOps::ownershipOf(source);
+    ownership.mode &= 0666;
 
-    removeStaleTemporaries(folder);
-    TempFile temp;
-    openTemporary(temp, folder);
-    copyAndVerify(from, temp.fd);
-
-    const QDir dir(folder);
-    for (int n = 1;; ++n) {
-        const QString name = n == 1 ? baseName : u"%1_%2"_s.arg(baseName).arg(n);
-        const QString target = dir.filePath(name + u".bak"_s);
-        if (linkAs(temp, target)) {
-            FileOps::syncFolder(folder);
-            return target;
+    removeLeftovers(folder);
+    {
+        TempFile unnamed;
+        openUnnamed(unnamed, folder);
+        if (unnamed.fd >= 0) {
+            FileOps::applyOwnership(unnamed.fd, ownership);
+            copyAndVerify(from, unnamed.fd);
+            if (const auto path = linkUnderFreeName(unnamed, folder, baseName))
+                return *path;
         }
     }
+    // No unnamed files or no hard links here (FAT, exFAT): a hidden temporary name.
+    TempFile named;
+    openNamed(named, folder);
+    FileOps::applyOwnership(named.fd, ownership);
+    copyAndVerify(from, named.fd);
+    const QString path =
+        FileOps::takeFreeName(folder, baseName, kExtension, [&](const QString &target) {
+            return FileOps::renameNoReplace(QFile::decodeName(named.name), target);
+        });
+    named.name.clear(); // it has its name now
+    return path;
+}
+
+QString baseNameAt(const QDateTime &moment)
+{
+    return moment.toString(u"yyyyMMdd_HHmmss"_s);
 }
 
 } // namespace BackupCopy

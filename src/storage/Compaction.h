@@ -13,6 +13,8 @@ namespace Compaction {
 // one first), flushes it, checks that it opens and passes the engine's quick check, locks it and
 // then atomically puts it in place of `mainPath`. On any failure the compacted copy is removed
 // and the main file is left exactly as it was; the error goes on as a StorageError.
+// A main file that is a symbolic link stays one: the copy is written beside the file it points
+// to and replaces that file. The new file has the old one's permissions, owner and group.
 void compactAndReplace(Connection &source, const QString &mainPath, const QString &compactPath);
 
 // The three steps of compactAndReplace, for callers that time them apart. Each throws a
@@ -21,9 +23,18 @@ void writeCompactCopy(Connection &source, const QString &compactPath); // VACUUM
 void verifyCompactCopy(const QString &compactPath);                    // opens, quick check
 void putInPlace(const QString &compactPath, const QString &mainPath);  // lock, flush, rename
 
-// At start, before anything reads the database: a compacted copy left without a main file is
-// the main file (an exit stopped between its steps) and takes its name back; a compacted copy
-// beside the main file is unfinished and is removed.
-void recover(const QString &mainPath, const QString &compactPath);
+// At start, before anything reads the database, undoes what an interrupted exit left:
+// - no compacted copy: nothing to do;
+// - the main file opens and passes the quick check: the compacted copy was unfinished and is
+//   removed;
+// - the main file is missing or unusable and the copy passes: the copy becomes the main file,
+//   and an unusable main file is first kept aside under a new name (never overwriting);
+// - neither passes: both stay as they are.
+// Returns what the user must be told (empty when the recovery needs no word).
+QString recover(const QString &mainPath, const QString &compactPath);
+
+// Why a database file (ours, locked or not) cannot be used: it is missing, not ours, will not
+// open or fails the quick check. Empty when it is fine. Leaves the lock byte as it was.
+QString problemOf(const QString &path);
 
 } // namespace Compaction

@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -162,11 +165,14 @@ bool Statement::isNull(int column) const
 // --- Connection ----------------------------------------------------------------------------
 
 Connection::Connection(sqlite3 *db, const QString &path, DbFileHeader::FileId fileId)
-    : db_(db), path_(path), fileId_(fileId)
+    : db_(db), path_(path), fileId_(fileId),
+      headerFd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
 {}
 
 Connection::~Connection()
 {
+    if (headerFd_ >= 0)
+        ::close(headerFd_);
     for (const CachedStatement &entry : std::as_const(cache_))
         sqlite3_finalize(entry.stmt);
     sqlite3_close_v2(db_);
@@ -232,11 +238,17 @@ std::shared_ptr<Connection> Connection::openPath(const QString &path, bool creat
 
 bool Connection::checkReopen() const
 {
-    DbFileHeader::FileId now;
-    const DbFileHeader::State state = DbFileHeader::inspect(path_, &now);
+    // Two system calls: which file the path names now, and the header of the one kept open.
+    DbFileHeader::State state = DbFileHeader::State::Missing;
+    const auto now = DbFileHeader::identify(path_, &state);
+    if (!now)
+        throw StorageError(DbFileHeader::refusal(state, path_));
+    if (*now != fileId_)
+        return false;
+    state = headerFd_ >= 0 ? DbFileHeader::inspect(headerFd_) : DbFileHeader::inspect(path_);
     if (state != DbFileHeader::State::Unlocked && state != DbFileHeader::State::Empty)
         throw StorageError(DbFileHeader::refusal(state, path_));
-    return now == fileId_;
+    return true;
 }
 
 sqlite3_stmt *Connection::compile(const QString &text) const
@@ -258,7 +270,32 @@ sqlite3_stmt *Connection::compile(const QString &text) const
 
 Statement Connection::prepare(const QString &sql)
 {
-    const JetDialect::Translated translated = JetDialect::translate(sql);
+    return prepare(JetDialect::translate(sql));
+}
+
+namespace {
+
+bool changesSchema(const QString &text)
+{
+    const QStringView head = QStringView(text).trimmed().left(6);
+    return head.startsWith(u"CREATE", Qt::CaseInsensitive) ||
+           head.startsWith(u"DROP", Qt::CaseInsensitive) ||
+           head.startsWith(u"ALTER", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void Connection::remember(const QString &text, std::shared_ptr<const Memo> memo)
+{
+    if (memos_.size() >= kStatementCacheSize)
+        memos_.clear();
+    memos_.insert(text, std::move(memo));
+}
+
+Statement Connection::prepare(const JetDialect::Translated &translated)
+{
+    if (changesSchema(translated.text))
+        memos_.clear();
     sqlite3_stmt *stmt = nullptr;
     bool cached = false;
     auto found = cache_.find(translated.text);
@@ -315,6 +352,7 @@ void Connection::execute(const QString &sql)
 
 void Connection::executeScript(const QString &sql)
 {
+    memos_.clear(); // a script may change the schema
     const QByteArray utf8 = JetDialect::translate(sql, JetDialect::Values::Keep).text.toUtf8();
     char *error = nullptr;
     if (sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbFileHeader.h"
+#include "JetDialect.h"
 
 #include <QString>
 #include <QVariant>
@@ -80,10 +81,23 @@ public:
 
     // A statement in the program's SQL dialect, values lifted out and bound (see JetDialect).
     Statement prepare(const QString &sql);
+    // The same for a text already translated, its lifted values bound in order.
+    Statement prepare(const JetDialect::Translated &translated);
     // Runs one statement to completion.
     void execute(const QString &sql);
     // Runs a script of several statements (schema), with date literals rewritten.
     void executeScript(const QString &sql);
+
+    // What a reader derived from a statement text at some cost (the plan of a recordset's
+    // select: its table, columns and field types), kept per text for this connection. Forgotten
+    // when a statement of this connection changes the schema.
+    class Memo
+    {
+    public:
+        virtual ~Memo() = default;
+    };
+    std::shared_ptr<const Memo> memo(const QString &text) const { return memos_.value(text); }
+    void remember(const QString &text, std::shared_ptr<const Memo> memo);
 
     qint64 lastInsertRowid() const;
     sqlite3 *handle() const { return db_; }
@@ -126,7 +140,9 @@ private:
     sqlite3 *db_;
     QString path_;
     DbFileHeader::FileId fileId_;
+    int headerFd_ = -1;   // the file kept open for reading its header (-1: read it by path)
     int rowCounter_ = -1; // unknown, 0 or 1
     QHash<QString, CachedStatement> cache_;
+    QHash<QString, std::shared_ptr<const Memo>> memos_;
     std::list<QString> ages_; // most recently used first
 };

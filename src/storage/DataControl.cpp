@@ -10,7 +10,11 @@ void DataControl::refresh()
 {
     if (recordSource_.trimmed().isEmpty())
         throw StorageError(u"数据控件没有设置记录源"_s);
-    const QString path = ConnectionText::dataSource(connectionString_);
+    if (parsedText_ != connectionString_ || path_.isEmpty()) {
+        path_ = ConnectionText::dataSource(connectionString_);
+        parsedText_ = connectionString_;
+    }
+    const QString &path = path_;
     if (recordset_ && recordset_->isEditPending())
         recordset_->update();
     if (!connection_ || connection_->path() != path || !connection_->checkReopen())

@@ -31,6 +31,8 @@ public:
 
 private:
     QString connectionString_;
+    QString parsedText_; // the connection string path_ was read from
+    QString path_;
     QString recordSource_;
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<Recordset> recordset_;

@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +30,7 @@ State stateOf(QByteArrayView head)
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return StorageError::systemReason(errno);
 }
 
 // Plain system calls: the header is read or switched around every opening of the database,
@@ -74,6 +73,22 @@ State inspect(const QString &path, FileId *id)
         *id = {quint64(st.st_dev), quint64(st.st_ino)};
     ::close(fd);
     return n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
+}
+
+State inspect(int fd)
+{
+    char head[jzdb::kHeaderSize];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    return n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
+}
+
+std::optional<FileId> identify(const QString &path, State *state)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+    *state = errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
+    return std::nullopt;
 }
 
 void unlock(const QString &path)

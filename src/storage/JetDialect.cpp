@@ -42,12 +42,22 @@ QVariant numberValue(QStringView text)
     return text.toDouble(); // beyond 64 bits SQLite reads an integer literal as real too
 }
 
+// yyyy-MM-dd, written digit by digit: this runs for every date of every statement.
 QString isoDate(const QString &sql, const Token &token)
 {
     const QDate date = parseDateLiteral(token.text(sql).sliced(1, token.end - token.begin - 2));
-    if (!date.isValid())
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         throw StorageError(u"SQL语句中的日期无效：%1"_s.arg(token.text(sql)));
-    return date.toString(u"yyyy-MM-dd"_s);
+    const int parts[] = {date.year(), date.month(), date.day()};
+    QChar text[10];
+    qsizetype n = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0)
+            text[n++] = u'-';
+        for (int scale = part == 0 ? 1000 : 10; scale > 0; scale /= 10)
+            text[n++] = QChar(u'0' + parts[part] / scale % 10);
+    }
+    return QString(text, n);
 }
 
 std::vector<Token> significant(const std::vector<Token> &tokens)
@@ -77,17 +87,33 @@ QDate parseDateLiteral(QStringView text)
 Translated translate(const QString &sql, Values values)
 {
     const std::vector<Token> tokens = SqlLexer::tokenize(sql);
-    const std::vector<Token> words = significant(tokens);
     // Only one data statement is lifted; a text with its own parameters is bound by its caller.
-    bool lift = values == Values::Lift && !words.empty() && words.front().kind == Kind::Word &&
-                isDataStatement(words.front().text(sql));
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i].kind == Kind::Param || (words[i].text(sql) == u";" && i + 1 < words.size()))
+    bool lift = values == Values::Lift;
+    bool first = true;
+    for (size_t i = 0; lift && i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.kind == Kind::Space)
+            continue;
+        if (first && (t.kind != Kind::Word || !isDataStatement(t.text(sql))))
             lift = false;
+        first = false;
+        if (t.kind == Kind::Param)
+            lift = false;
+        if (t.text(sql) == u";") {
+            for (size_t k = i + 1; k < tokens.size(); ++k)
+                if (tokens[k].kind != Kind::Space)
+                    lift = false;
+        }
     }
 
     Translated out;
     out.text.reserve(sql.size());
+    qsizetype copied = 0; // the text before this offset is in out.text
+    auto replace = [&](const Token &t, QStringView by) {
+        out.text += QStringView(sql).sliced(copied, t.begin - copied);
+        out.text += by;
+        copied = t.end;
+    };
     int depth = 0;
     int byClauseDepth = -1; // depth of an open ORDER BY / GROUP BY list
     QStringView previousWord;
@@ -97,25 +123,21 @@ Translated translate(const QString &sql, Values values)
         case Kind::Date:
             if (lift) {
                 out.arguments << isoDate(sql, t);
-                out.text += u'?';
+                replace(t, u"?");
             } else {
-                out.text += u'\'' + isoDate(sql, t) + u'\'';
+                replace(t, QString(u'\'' + isoDate(sql, t) + u'\''));
             }
             break;
         case Kind::String:
             if (lift && !SqlLexer::isKeyword(previousWord, u"AS")) {
                 out.arguments << SqlLexer::unquoteString(text);
-                out.text += u'?';
-            } else {
-                out.text += text;
+                replace(t, u"?");
             }
             break;
         case Kind::Number:
             if (lift && byClauseDepth != depth) {
                 out.arguments << numberValue(text);
-                out.text += u'?';
-            } else {
-                out.text += text;
+                replace(t, u"?");
             }
             break;
         case Kind::Word:
@@ -123,19 +145,16 @@ Translated translate(const QString &sql, Values values)
                 byClauseDepth = depth;
             else if (byClauseDepth == depth && endsByClause(text))
                 byClauseDepth = -1;
-            out.text += text;
             break;
         case Kind::Punct:
             if (text == u"(")
                 ++depth;
             else if (text == u")" && --depth < byClauseDepth)
                 byClauseDepth = -1;
-            out.text += text;
             break;
         case Kind::Space:
         case Kind::QuotedIdent:
         case Kind::Param:
-            out.text += text;
             break;
         }
         if (t.kind == Kind::Word)
@@ -143,21 +162,30 @@ Translated translate(const QString &sql, Values values)
         else if (t.kind != Kind::Space)
             previousWord = {};
     }
+    out.text += QStringView(sql).sliced(copied);
     return out;
 }
 
-bool isBareTableName(const QString &source)
+namespace {
+
+bool isBareTableName(const QString &source, const std::vector<Token> &tokens)
 {
-    const auto tokens = significant(SqlLexer::tokenize(source));
     return tokens.size() == 1 && (tokens[0].kind == Kind::QuotedIdent ||
                                   (tokens[0].kind == Kind::Word &&
                                    !SqlLexer::isKeyword(tokens[0].text(source), u"SELECT")));
 }
 
+} // namespace
+
+bool isBareTableName(const QString &source)
+{
+    return isBareTableName(source, significant(SqlLexer::tokenize(source)));
+}
+
 std::optional<SingleTableSelect> singleTableSelect(const QString &source)
 {
     const auto tokens = significant(SqlLexer::tokenize(source));
-    if (isBareTableName(source)) {
+    if (isBareTableName(source, tokens)) {
         const QString table = tokens[0].text(source).toString();
         return SingleTableSelect{table, SqlLexer::identifierName(table), u"*"_s, QString()};
     }

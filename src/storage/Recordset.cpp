@@ -31,6 +31,74 @@ Recordset::Recordset(QObject *parent) : QObject(parent) {}
 
 Recordset::~Recordset() = default;
 
+// What a select's text says about reading it, worked out once per text and connection: whether
+// its rows are rows of one table (a keyset), the fields, and the statements that read keys and
+// rows. Texts that differ only in their values share one plan.
+struct Recordset::Plan : Connection::Memo
+{
+    bool keyset = false;
+    QString staticSql; // the text read into memory when the rows are not a table's
+    QString table;     // as written, to splice into statements
+    QString tableName; // the bare name (row counter)
+    bool bare = false; // a whole table: its keys are all of its rowids, in order
+    std::vector<Field> fields;
+    QString keysSql;       // the rowids of a select's rows, in order
+    QString sizeSql;       // a whole table's size and highest rowid
+    QString keyChunkSql;   // a whole table's rowids, a chunk at a time
+    QString fetchRangeSql; // a block of a whole table
+    QString fetchListSql;  // a block of scattered rows
+};
+
+std::shared_ptr<const Recordset::Plan> Recordset::planFor(Connection &connection,
+                                                          const QString &text)
+{
+    if (auto known = std::dynamic_pointer_cast<const Plan>(connection.memo(text)))
+        return known;
+    auto plan = std::make_shared<Plan>();
+    const auto shape = JetDialect::singleTableSelect(text);
+    plan->staticSql = JetDialect::isBareTableName(text) ? u"SELECT * FROM "_s + text : text;
+    if (shape) {
+        try {
+            plan->table = shape->table;
+            plan->tableName = shape->tableName;
+            plan->bare = shape->tail.trimmed().isEmpty();
+            // The fields, from a statement that is compiled (once per connection) but never run.
+            Statement fields =
+                connection.prepare(u"SELECT %1 FROM %2"_s.arg(shape->columns, shape->table));
+            for (int c = 0; c < fields.columnCount(); ++c)
+                plan->fields.push_back(
+                    {fields.columnName(c), FieldCodec::fromDeclaredType(fields.declaredType(c))});
+            const QString &columns = shape->columns, &table = shape->table;
+            plan->fetchRangeSql =
+                u"SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ?"_s.arg(columns, table);
+            plan->fetchListSql = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(
+                columns, table, placeholders(kFetchBlock));
+            if (plan->bare) {
+                const QString count = u"(SELECT count(*) FROM %1)"_s.arg(table);
+                const QString top = u"(SELECT max(rowid) FROM %1)"_s.arg(table);
+                plan->sizeSql =
+                    connection.hasRowCounter()
+                        ? u"SELECT coalesce((SELECT n FROM jz_rowcount WHERE tbl=?), %1), %2"_s.arg(
+                              count, top)
+                        : u"SELECT %1, %2"_s.arg(count, top);
+                plan->keyChunkSql = u"SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? "
+                                    u"ORDER BY rowid LIMIT ?"_s.arg(table);
+                connection.prepare(JetDialect::Translated{plan->sizeSql, {}});
+            } else {
+                plan->keysSql = u"SELECT %1.rowid FROM %1"_s.arg(table) + shape->tail;
+                connection.prepare(JetDialect::Translated{plan->keysSql, {}});
+            }
+            plan->keyset = true;
+        } catch (const StorageError &) {
+            // Not a rowid table (a view, say), or not valid at all: reading the text into memory
+            // either works read-only or reports the engine's reason.
+            plan->fields.clear();
+        }
+    }
+    connection.remember(text, plan);
+    return plan;
+}
+
 std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &connection,
                                            const QString &source, Access access)
 {
@@ -38,60 +106,30 @@ std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
     rs->connection_ = connection;
     rs->source_ = source;
     rs->readOnly_ = access == Access::ReadOnly;
-    const auto shape = JetDialect::singleTableSelect(source);
-    if (shape) {
-        try {
-            rs->openKeyset(shape->table, shape->tableName, shape->columns, shape->tail);
-            return rs;
-        } catch (const StorageError &) {
-            // Not a rowid table (a view, say), or not valid at all: the plain reading below
-            // either works read-only or reports the engine's reason.
-            rs = std::make_shared<Recordset>();
-            rs->connection_ = connection;
-            rs->source_ = source;
-        }
-    }
-    rs->openStatic(JetDialect::isBareTableName(source) ? u"SELECT * FROM "_s + source : source);
+    const JetDialect::Translated translated = JetDialect::translate(source);
+    const std::shared_ptr<const Plan> plan = planFor(*connection, translated.text);
+    if (plan->keyset)
+        rs->openKeyset(*plan, translated.arguments);
+    else
+        rs->openStatic(plan->staticSql, translated.arguments);
+    rs->plan_ = plan;
     return rs;
 }
 
-void Recordset::openKeyset(const QString &table, const QString &tableName, const QString &columns,
-                           const QString &tail)
+void Recordset::openKeyset(const Plan &plan, const QVariantList &arguments)
 {
-    table_ = table;
-    {
-        // The fields, from a statement that is compiled (once per connection) but never run.
-        Statement shape = connection_->prepare(u"SELECT %1 FROM %2"_s.arg(columns, table));
-        for (int c = 0; c < shape.columnCount(); ++c)
-            fields_.push_back(
-                {shape.columnName(c), FieldCodec::fromDeclaredType(shape.declaredType(c))});
-    }
-    bare_ = tail.trimmed().isEmpty();
-    // Rows are read by blocks: a whole table's rowids are all of its rowids in order, so a
-    // block is a range; a query's rowids are scattered.
-    fetchRangeSql_ = u"SELECT rowid, %1 FROM %2 WHERE rowid BETWEEN ? AND ?"_s.arg(columns, table);
-    fetchListSql_ = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(
-        columns, table, placeholders(kFetchBlock));
-    if (bare_) {
+    fields_ = plan.fields;
+    if (plan.bare) {
         // A whole table: its size and highest rowid in one reading, nothing else.
-        const bool counted = connection_->hasRowCounter();
-        const QString count = u"(SELECT count(*) FROM %1)"_s.arg(table);
-        const QString top = u"(SELECT max(rowid) FROM %1)"_s.arg(table);
-        Statement size = connection_->prepare(
-            counted ? u"SELECT coalesce((SELECT n FROM jz_rowcount WHERE tbl=?), %1), %2"_s.arg(
-                          count, top)
-                    : u"SELECT %1, %2"_s.arg(count, top));
-        if (counted)
-            size.bind(1, tableName);
+        Statement size = connection_->prepare(JetDialect::Translated{plan.sizeSql, {}});
+        if (connection_->hasRowCounter())
+            size.bind(1, plan.tableName);
         size.step();
         baseCount_ = int(size.int64(0));
         maxRowid_ = size.int64(1);
         keysComplete_ = baseCount_ == 0;
-        keyChunkSql_ =
-            u"SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s.arg(
-                table);
     } else {
-        Statement keys = connection_->prepare(u"SELECT %1.rowid FROM %1"_s.arg(table) + tail);
+        Statement keys = connection_->prepare(JetDialect::Translated{plan.keysSql, arguments});
         while (keys.step())
             keys_.push_back(keys.int64(0));
         baseCount_ = int(keys_.size());
@@ -100,10 +138,10 @@ void Recordset::openKeyset(const QString &table, const QString &tableName, const
     position_ = 0;
 }
 
-void Recordset::openStatic(const QString &statement)
+void Recordset::openStatic(const QString &statement, const QVariantList &arguments)
 {
     static_ = true;
-    Statement query = connection_->prepare(statement);
+    Statement query = connection_->prepare(JetDialect::Translated{statement, arguments});
     for (int c = 0; c < query.columnCount(); ++c)
         fields_.push_back(
             {query.columnName(c), FieldCodec::fromDeclaredType(query.declaredType(c))});
@@ -119,6 +157,7 @@ void Recordset::openStatic(const QString &statement)
 void Recordset::close()
 {
     connection_.reset();
+    plan_.reset();
     fields_.clear();
     rows_.clear();
     keys_.clear();
@@ -284,7 +323,7 @@ void Recordset::ensureKeys(int count) const
 {
     while (!keysComplete_ && int(keys_.size()) < count) {
         const int want = std::max(kKeyChunk, count - int(keys_.size()));
-        Statement chunk = connection_->prepare(keyChunkSql_);
+        Statement chunk = connection_->prepare(JetDialect::Translated{plan_->keyChunkSql, {}});
         chunk.bind(1, keys_.empty() ? std::numeric_limits<qint64>::min() : keys_.back());
         chunk.bind(2, maxRowid_);
         chunk.bind(3, want);
@@ -341,8 +380,9 @@ void Recordset::fetchBlock(int row) const
             keys.push_back(*key);
     if (keys.empty())
         return;
-    const bool range = bare_ && last <= baseCount_;
-    Statement fetch = connection_->prepare(range ? fetchRangeSql_ : fetchListSql_);
+    const bool range = plan_->bare && last <= baseCount_;
+    Statement fetch = connection_->prepare(
+        JetDialect::Translated{range ? plan_->fetchRangeSql : plan_->fetchListSql, {}});
     if (range) {
         fetch.bind(1, keys.front());
         fetch.bind(2, keys.back());
@@ -427,9 +467,10 @@ void Recordset::update()
         }
     if (edit_ == Edit::Adding) {
         const QString sql =
-            columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(table_)
-                              : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                    table_, columns.join(u','), placeholders(int(columns.size())));
+            columns.isEmpty()
+                ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(plan_->table)
+                : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(plan_->table, columns.join(u','),
+                                                           placeholders(int(columns.size())));
         Statement insert = connection_->prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             insert.bind(i + 1, values[i]);
@@ -438,7 +479,7 @@ void Recordset::update()
         position_ = recordCount() - 1;
     } else if (!columns.isEmpty()) {
         Statement change = connection_->prepare(
-            u"UPDATE %1 SET %2=? WHERE rowid=?"_s.arg(table_, columns.join(u"=?,"_s)));
+            u"UPDATE %1 SET %2=? WHERE rowid=?"_s.arg(plan_->table, columns.join(u"=?,"_s)));
         int i = 0;
         for (; i < values.size(); ++i)
             change.bind(i + 1, values[i]);
@@ -469,7 +510,7 @@ void Recordset::deleteCurrent()
     const auto key = keyAt(position_);
     if (!key)
         throw StorageError(u"当前记录已不在表中"_s);
-    Statement remove = connection_->prepare(u"DELETE FROM %1 WHERE rowid=?"_s.arg(table_));
+    Statement remove = connection_->prepare(u"DELETE FROM %1 WHERE rowid=?"_s.arg(plan_->table));
     remove.bind(1, *key);
     remove.run();
     if (position_ < baseCount_) {

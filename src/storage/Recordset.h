@@ -84,10 +84,11 @@ private:
         FieldType type;
     };
     enum class Edit { None, Adding, Editing };
+    struct Plan;
 
-    void openKeyset(const QString &table, const QString &tableName, const QString &columns,
-                    const QString &tail);
-    void openStatic(const QString &statement);
+    static std::shared_ptr<const Plan> planFor(Connection &connection, const QString &text);
+    void openKeyset(const Plan &plan, const QVariantList &arguments);
+    void openStatic(const QString &statement, const QVariantList &arguments);
     void checkOpen() const;
     void checkField(int field) const;
     void checkWritable() const;
@@ -109,11 +110,7 @@ private:
     std::vector<Row> rows_;
 
     // Keyset mode.
-    QString table_;
-    bool bare_ = false;     // a whole table: its keys are all of its rowids, in order
-    QString fetchRangeSql_; // a block of a whole table
-    QString fetchListSql_;  // a block of scattered rows
-    QString keyChunkSql_;   // lazy keys of a whole table ("" when keys are complete)
+    std::shared_ptr<const Plan> plan_; // the table and the statements that read its rows
     mutable std::vector<qint64> keys_;
     mutable bool keysComplete_ = true;
     mutable int baseCount_ = 0; // rows of the source at open, less those deleted since

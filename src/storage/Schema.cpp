@@ -68,35 +68,46 @@ const Category kStarterCategories[] = {
     {u"其他支出", u"支出"},
 };
 
-// Builds the file under a temporary name beside the target and gives it the target's name
-// only when it is complete and on disk; an existing target is never replaced.
+// Builds the file under a temporary name beside the target, readable by this user only, and
+// gives it the target's name only when it is complete and on disk; an existing target is never
+// replaced. A failure names the file and leaves nothing behind.
 void createFile(const QString &path, const std::function<void(Connection &)> &fill, bool locked)
 {
+    const QString where = QDir::toNativeSeparators(path);
     if (QFile::exists(path))
-        throw StorageError(u"数据库文件已存在，不会覆盖：%1"_s.arg(QDir::toNativeSeparators(path)));
+        throw StorageError(u"数据库文件已存在，不会覆盖：%1"_s.arg(where));
     const QString temporary = path + u".new"_s;
-    FileOps::removeIfExists(temporary);
-    FileOps::removeIfExists(temporary + u"-journal"_s);
     try {
-        {
-            const auto connection = Connection::createFile(temporary);
-            Connection::Transaction transaction(*connection);
-            fill(*connection);
-            transaction.commit();
+        FileOps::removeIfExists(temporary);
+        FileOps::removeIfExists(temporary + u"-journal"_s);
+        FileOps::createPrivate(temporary, FileOps::privateToMe());
+        try {
+            {
+                const auto connection = Connection::openFile(temporary);
+                Connection::Transaction transaction(*connection);
+                fill(*connection);
+                transaction.commit();
+            }
+            if (locked)
+                DbFileHeader::lock(temporary);
+            FileOps::syncFile(temporary);
+            if (!FileOps::renameNoReplace(temporary, path))
+                throw StorageError(u"数据库文件已存在，不会覆盖：%1"_s.arg(where));
+        } catch (...) {
+            QFile::remove(temporary);
+            throw;
         }
-        if (locked)
-            DbFileHeader::lock(temporary);
-        FileOps::syncFile(temporary);
-        if (!FileOps::renameNoReplace(temporary, path))
-            throw StorageError(
-                u"数据库文件已存在，不会覆盖：%1"_s.arg(QDir::toNativeSeparators(path)));
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
+    } catch (const StorageError &error) {
+        throw StorageError(u"无法创建数据库文件 %1：\n%2"_s.arg(where, error.message()));
     }
 }
 
 } // namespace
+
+QStringList mainTables()
+{
+    return {u"收支表"_s, u"临时表"_s, u"借贷表"_s, u"内容分类"_s, u"收支类别"_s, u"设置表"_s};
+}
 
 void createMainDatabase(const QString &path)
 {
@@ -104,8 +115,7 @@ void createMainDatabase(const QString &path)
         path,
         [](Connection &db) {
             db.executeScript(QString::fromUtf8(kMainTables));
-            db.executeScript(rowCounter({u"收支表"_s, u"临时表"_s, u"借贷表"_s, u"内容分类"_s,
-                                         u"收支类别"_s, u"设置表"_s}));
+            db.executeScript(rowCounter(mainTables()));
             for (const auto type : {u"收入", u"支出"})
                 db.execute(u"INSERT INTO 收支类别 (收支类别) VALUES (%1)"_s.arg(
                     Sql::text(QString::fromUtf16(type))));

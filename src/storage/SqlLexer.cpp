@@ -139,7 +139,16 @@ QString identifierName(QStringView token)
 
 bool isKeyword(QStringView token, QStringView keyword)
 {
-    return token.compare(keyword, Qt::CaseInsensitive) == 0;
+    // Keywords are ASCII: compare letter by letter without the general case-folding machinery.
+    if (token.size() != keyword.size())
+        return false;
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        const char16_t a = token[i].unicode(), b = keyword[i].unicode();
+        if (a != b && !(a >= u'a' && a <= u'z' && a - (u'a' - u'A') == b) &&
+            !(a >= u'A' && a <= u'Z' && a + (u'a' - u'A') == b))
+            return false;
+    }
+    return true;
 }
 
 } // namespace SqlLexer

@@ -7,7 +7,8 @@
 struct sqlite3;
 
 // A failed storage operation. The message is a complete, readable Chinese sentence for the user,
-// followed by the database engine's own text where there is one.
+// followed by the reason. Every reason goes through systemReason() or engineReason(), so the
+// usual causes read in Chinese wherever they are shown.
 class StorageError : public std::runtime_error
 {
 public:
@@ -15,8 +16,15 @@ public:
 
     const QString &message() const { return message_; }
 
-    // "<what>：<engine text>" from the connection's last error.
+    // "<what>：<reason>" from the connection's last error.
     static StorageError fromEngine(sqlite3 *db, const QString &what);
+
+    // Why a system call failed (an errno value): the usual causes in Chinese ("权限不足",
+    // "磁盘已满" …), any other as "系统错误（<the system's own text>）".
+    static QString systemReason(int error);
+    // Why the database engine failed: the usual causes in Chinese ("数据库文件只读",
+    // "数据库正被其他程序使用" …), others with the engine's own text in brackets.
+    static QString engineReason(sqlite3 *db);
 
 private:
     QString message_;

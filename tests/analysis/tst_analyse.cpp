@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "Recordset.h"
 #include "ScriptedHost.h"
+#include "XlsxReader.h"
 #include "frmAnalyse.h"
 
 #include <QComboBox>
@@ -198,6 +199,7 @@ private slots:
     void reportPages_data();
     void reportPages();
     void reportLayout();
+    void exportShownRows();
     void printToPdf();
     void printFailures();
 };
@@ -678,6 +680,42 @@ void AnalyseTest::reportLayout()
     for (int y : {1395, 1595, 3395, 5195, 6995, 8795, 10595, 12395, 14195, 15995})
         expectedRules << u"1800-10100@%1"_s.arg(y);
     QCOMPARE(rules, expectedRules);
+}
+
+void AnalyseTest::exportShownRows()
+{
+    ProgramFolder folder;
+    store(folder, {{u"2016-01-02"_s, u"午餐"_s, 12.5, u"支出"_s, u"食堂"_s},
+                   {u"2016-01-03"_s, u"工资"_s, 1000.0, u"收入"_s},
+                   {u"2016-01-04"_s, u"晚餐"_s, 30.0, u"支出"_s}});
+    Window w(folder);
+    w.query(kFrom, kTo);
+    w.list(1)->setCurrentRow(0); // the grid shows the expense rows: they are exported
+    QTemporaryDir out;
+
+    w.button(u"CmdSave"_s)->click(); // the save dialog cancelled: nothing written or said
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+
+    w.host.saveNameNext(out.filePath(u"支出"_s));
+    w.button(u"CmdSave"_s)->click();
+    QVERIFY2(w.host.shown().isEmpty(), qPrintable(w.host.shownTexts().join(u"\n"_s)));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{u"支出.xlsx"_s});
+    const Sheet sheet = XlsxReader::readFirstSheet(out.filePath(u"支出.xlsx"_s));
+    QStringList rows;
+    for (const SheetRow &row : sheet.rows) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells << row.cell(c).toText();
+        rows << cells.join(u'|');
+    }
+    QCOMPARE(rows, (QStringList{u"收支日期|内容分类|收支金额|备注|收支类别"_s,
+                                u"2016/1/2|午餐|12.5|食堂|支出"_s, u"2016/1/4|晚餐|30||支出"_s}));
+
+    // A save that fails is told.
+    w.host.saveNameNext(u"/proc/没有这个目录/支出"_s);
+    w.button(u"CmdSave"_s)->click();
+    QCOMPARE(w.host.shown().size(), 1);
+    QVERIFY(w.host.shown().first().text.contains(u"没有这个目录"_s));
 }
 
 void AnalyseTest::printToPdf()

@@ -72,6 +72,12 @@ private slots:
     void buttonsOnEmptyAndFilledSettings();
     void folderBrowser();
     void changedPasswordAdmitsAtNextLogin();
+    void pastedPasswordAdmitsAtLogin();
+    void boxLimits();
+    void typeGridEdit_data();
+    void typeGridEdit();
+    void restoreFromBackup_data();
+    void restoreFromBackup();
 };
 
 void SettingTest::load()
@@ -224,7 +230,7 @@ void SettingTest::buttonsOnEmptyAndFilledSettings()
     if (filled)
         folder.execMain(u"INSERT INTO 设置表 VALUES ('/old', 'old')"_s);
     Window w(folder);
-    const QString password = u" it's \"新\" 密码😺 "_s + QString(300, u'x');
+    const QString password = u" it's \"新\" 密码😺 "_s + QString(40, u'x');
     w.text(4)->setText(password);
     w.click(4);
     w.text(4)->setText(u"second"_s);
@@ -288,6 +294,193 @@ void SettingTest::changedPasswordAdmitsAtNextLogin()
     text1->setText(u"新密码"_s);
     login.findChild<QPushButton *>(u"Command1"_s)->click();
     QVERIFY(login.mainWindow());
+}
+
+// A huge paste is cut between whole characters, identically in the settings and login boxes, so
+// the password stored is the one the login takes.
+void SettingTest::pastedPasswordAdmitsAtLogin()
+{
+    const QString pasted = u"😺"_s.repeated(20000);
+    ProgramFolder folder;
+    {
+        Window w(folder);
+        w.text(4)->insert(pasted);
+        w.click(4);
+    }
+    QCOMPARE(folder.queryMain(u"SELECT 密码 FROM 设置表"_s), u"😺"_s.repeated(64));
+    ScriptedHost host(folder.path());
+    frmLogin login(host);
+    login.findChild<QLineEdit *>(u"Text1"_s)->insert(pasted);
+    login.findChild<QPushButton *>(u"Command1"_s)->click();
+    QVERIFY(login.mainWindow());
+    QCOMPARE(host.shownTexts(), QStringList());
+}
+
+void SettingTest::boxLimits()
+{
+    ProgramFolder folder;
+    Window w(folder);
+    const int limits[] = {0, 50, 50, 0, 64}; // Text1 … Text4 by number
+    for (int n : {1, 2, 4}) {
+        w.text(n)->insert(QString(300, u'字'));
+        QCOMPARE(w.text(n)->text().size(), limits[n]);
+    }
+}
+
+void SettingTest::typeGridEdit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("types"); // 收支类别 afterwards
+    QTest::newRow("new name") << u"日常支出"_s << QStringList() << u"收入,日常支出"_s;
+    QTest::newRow("unchanged") << u"支出"_s << QStringList() << u"收入,支出"_s;
+    QTest::newRow("emptied") << QString() << QStringList{u"请输入收支类别！"_s} << u"收入,支出"_s;
+    QTest::newRow("another type's name")
+        << u"收入"_s << QStringList{u"该收支分类已存在！"_s} << u"收入,支出"_s;
+    QTest::newRow("longer than a type may be")
+        << QString(60, u'长') << QStringList() << u"收入,"_s + QString(50, u'长');
+}
+
+// An edit in place (F2, type, Enter) is checked as an addition is; a refused one leaves the cell.
+void SettingTest::typeGridEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, types);
+    ProgramFolder folder;
+    Window w(folder);
+    QTableView *view = w.find<DataGrid>(u"DataGrid1"_s)->view();
+    const QModelIndex cell = view->model()->index(1, 0);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->del();
+    editor->insert(typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the grid writes the cell once the key is handled
+    QCOMPARE(w.host.shownTexts(), messages);
+    QCOMPARE(folder.queryMain(u"SELECT group_concat(收支类别) FROM 收支类别"_s), types);
+    QCOMPARE(w.gridColumn(1, 0).join(u','), types);
+    QCOMPARE(w.typeList().join(u','), types);
+}
+
+namespace {
+
+// A backup as an exit makes it: a locked copy of a database whose 设置表 holds a mark.
+void makeBackup(const QString &path, const QString &kind)
+{
+    ProgramFolder source;
+    source.execMain(u"INSERT INTO 设置表 VALUES ('backup', 'from the backup')"_s);
+    if (kind == u"missing a table")
+        source.execMain(u"DROP TABLE 借贷表"_s);
+    QByteArray bytes = fileBytes(source.mainDb());
+    if (kind == u"not ours")
+        bytes = "PK\x03\x04 a spreadsheet";
+    if (kind == u"damaged")
+        bytes.truncate(bytes.size() / 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+void SettingTest::restoreFromBackup_data()
+{
+    QTest::addColumn<QString>("backup"); // good, not ours, damaged, missing a table, cancelled
+    QTest::addColumn<QString>("backupFolder"); // set, none, missing
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QString>("refusal"); // the start of the message that refuses the restore
+    const QString set = u"set"_s;
+    QTest::newRow("good") << u"good"_s << set << Host::Answer::Yes << QString();
+    QTest::newRow("good, no backup folder")
+        << u"good"_s << u"none"_s << Host::Answer::Yes << QString();
+    QTest::newRow("good, answered No") << u"good"_s << set << Host::Answer::No << QString();
+    QTest::newRow("good, the backup folder is gone")
+        << u"good"_s << u"missing"_s << Host::Answer::Yes << u"无法先备份当前数据库，没有恢复："_s;
+    QTest::newRow("cancelled") << u"cancelled"_s << set << Host::Answer::Yes << QString();
+    QTest::newRow("not ours") << u"not ours"_s << set << Host::Answer::Yes
+                              << u"不是本程序的数据库文件，或文件头已损坏："_s;
+    QTest::newRow("damaged") << u"damaged"_s << set << Host::Answer::Yes << u"备份文件已损坏："_s;
+    QTest::newRow("missing a table")
+        << u"missing a table"_s << set << Host::Answer::Yes << u"备份文件缺少数据表（借贷表）："_s;
+}
+
+// "从备份恢复": the chosen file is checked, the user asked, the current database backed up, the
+// backup put in place without the old journal, and the program ends. A refused file, a cancel
+// or a No change nothing.
+void SettingTest::restoreFromBackup()
+{
+    QFETCH(QString, backup);
+    QFETCH(QString, backupFolder);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QString, refusal);
+    ProgramFolder folder;
+    const QString backups = folder.file(u"备份"_s);
+    if (backupFolder != u"missing")
+        QVERIFY(QDir().mkpath(backups));
+    const bool hasFolder = backupFolder != u"none";
+    if (hasFolder)
+        folder.execMain(u"INSERT INTO 设置表 VALUES (%1, '')"_s.arg(Sql::text(backups)));
+    QVERIFY(
+        QFile::setPermissions(folder.mainDb(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString chosen = folder.file(u"旧的 备份.bak"_s);
+    if (backup != u"cancelled")
+        makeBackup(chosen, backup);
+    const QByteArray chosenBytes = fileBytes(chosen);
+
+    Window w(folder);
+    const QByteArray current = fileBytes(folder.mainDb());
+    const QString journal = folder.mainDb() + u"-journal"_s;
+    {
+        QFile stale(journal); // left by a crash before the restore
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(4096, '\x7f'));
+    }
+    const QStringList programFiles = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    w.host.openNameNext(backup == u"cancelled" ? std::nullopt : std::optional<QString>(chosen));
+    w.host.answerNext(answer);
+    w.click(5);
+    QCOMPARE(w.host.openFolders(), QStringList{hasFolder ? backups : folder.path()});
+    QCOMPARE(fileBytes(chosen), chosenBytes); // the backup itself is never changed
+
+    const bool restores = backup == u"good" && answer == Host::Answer::Yes && refusal.isEmpty();
+    if (!restores) {
+        if (!refusal.isEmpty()) {
+            const QString refused = w.host.shownTexts().last(); // after the question, if asked
+            QVERIFY2(refused.startsWith(refusal), qPrintable(refused));
+            QVERIFY(backup == u"good" || refused.endsWith(chosen));
+        } else {
+            QCOMPARE(w.host.shown().size(), backup == u"cancelled" ? 0 : 1);
+        }
+        QVERIFY(!w.host.programEnded());
+        QCOMPARE(fileBytes(folder.mainDb()), current);
+        QVERIFY(QFile::exists(journal));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), programFiles);
+        QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList());
+        return;
+    }
+
+    const QString savedIn = hasFolder ? backups : folder.path();
+    const QString saved = QDir(savedIn).filePath(u"20261212_093015.bak"_s);
+    QCOMPARE(
+        w.host.shownTexts(),
+        (QStringList{
+            u"将用备份 "_s + chosen +
+                (hasFolder ? u" 替换当前数据库，当前数据库会先备份到备份路径。要继续吗？"_s
+                           : u" 替换当前数据库，当前数据库会先备份到程序文件夹。要继续吗？"_s),
+            u"数据已从备份恢复，程序将退出，请重新启动。\n恢复前的数据库已备份为：\n"_s + saved}));
+    QCOMPARE(w.host.shown()[0].buttons, Host::Buttons::YesNo);
+    QVERIFY(w.host.programEnded());
+    QCOMPARE(fileBytes(saved), current);
+    QCOMPARE(fileBytes(folder.mainDb()), chosenBytes);
+    QVERIFY(!QFile::exists(journal));
+    QCOMPARE(QFileInfo(folder.mainDb()).permissions() & 0x0FFF,
+             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(folder.queryMain(u"SELECT 密码 FROM 设置表"_s), u"from the backup"_s);
 }
 
 QTEST_MAIN(SettingTest)

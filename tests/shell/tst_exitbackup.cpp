@@ -17,6 +17,8 @@
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,9 @@ private slots:
     void fullFolder();
     void fullDiskEverywhere();
     void failedCompactionKeepsTheFile();
+    void compactionKeepsModeOwnerAndLink_data();
+    void compactionKeepsModeOwnerAndLink();
+    void recoveryAtStart_data();
     void recoveryAtStart();
 };
 
@@ -203,14 +208,16 @@ void ExitBackupTest::yesKeepsTheWindowUntilTheFolderIsSet()
 void ExitBackupTest::badFolder_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << u"missing"_s;
-    QTest::newRow("a file, not a folder") << u"file"_s;
-    QTest::newRow("read-only") << u"readonly"_s;
+    QTest::addColumn<QString>("reason"); // the line below the question; empty: no such line
+    QTest::newRow("missing") << u"missing"_s << QString();
+    QTest::newRow("a file, not a folder") << u"file"_s << QString();
+    QTest::newRow("read-only") << u"readonly"_s << u"无法在备份文件夹中创建文件：文件系统只读"_s;
 }
 
 void ExitBackupTest::badFolder()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     ProgramFolder folder;
     std::unique_ptr<SmallFileSystem> readOnly;
     QString target = folder.file(u"不存在的 文件夹"_s);
@@ -228,8 +235,9 @@ void ExitBackupTest::badFolder()
     ScriptedHost host(folder.path());
     host.answerNext(Host::Answer::No);
     QCOMPARE(ExitBackup(host).run(), ExitBackup::Result::Ended);
+    const QString question = u"备份路径 "_s + target + u" 不存在，要重新设置吗？"_s;
     QCOMPARE(host.shownTexts(),
-             QStringList{u"备份路径 "_s + target + u" 不存在，要重新设置吗？"_s});
+             QStringList{reason.isEmpty() ? question : question + u'\n' + reason});
     QCOMPARE(host.shown()[0].buttons, Host::Buttons::YesNo);
     QVERIFY(host.programEnded());
     QCOMPARE(folder.lockByte(), 0);
@@ -238,7 +246,7 @@ void ExitBackupTest::badFolder()
         QCOMPARE(QFileInfo(target).size(), 0);
 }
 
-// A full disk: the copy fails part-way and nothing of it stays.
+// A full disk: the copy fails part-way and nothing of it stays; the question says why.
 void ExitBackupTest::fullFolder()
 {
     ProgramFolder folder;
@@ -255,7 +263,8 @@ void ExitBackupTest::fullFolder()
     host.answerNext(Host::Answer::No);
     ExitBackup(host).run();
     QCOMPARE(host.shownTexts(),
-             QStringList{u"备份路径 "_s + small.path() + u" 不存在，要重新设置吗？"_s});
+             QStringList{u"备份路径 "_s + small.path() +
+                         u" 不存在，要重新设置吗？\n写入备份文件失败：磁盘已满"_s});
     QCOMPARE(filesIn(small.path()), QStringList());
     QCOMPARE(folder.lockByte(), 0);
 }
@@ -288,7 +297,8 @@ void ExitBackupTest::fullDiskEverywhere()
     QCOMPARE(host.shown().size(), 2);
     QVERIFY2(host.shown()[0].text.startsWith(u"数据库压缩失败"_s),
              qPrintable(host.shown()[0].text));
-    QCOMPARE(host.shown()[1].text, u"备份路径 "_s + backups + u" 不存在，要重新设置吗？"_s);
+    QCOMPARE(host.shown()[1].text,
+             u"备份路径 "_s + backups + u" 不存在，要重新设置吗？\n写入备份文件失败：文件太大"_s);
     QVERIFY(host.programEnded());
     QCOMPARE(fileBytes(folder.mainDb()), before);
     QCOMPARE(filesIn(folder.path()), programFiles);
@@ -315,27 +325,200 @@ void ExitBackupTest::failedCompactionKeepsTheFile()
     QCOMPARE(fileBytes(QDir(backups).filePath(u"20261212_093015.bak"_s)), before);
 }
 
-void ExitBackupTest::recoveryAtStart()
+// A compaction writes a new file: it keeps the permissions, owner and group of the old one, and a
+// main file that is a symbolic link stays a link to the same, now compacted, file. The backup is
+// never readable by more users than the database.
+void ExitBackupTest::compactionKeepsModeOwnerAndLink_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("owner"); // -1: the running user
+    QTest::addColumn<bool>("symlink");
+    QTest::newRow("private (0600)") << 0600 << -1 << false;
+    QTest::newRow("shared with the group (0640)") << 0640 << -1 << false;
+    QTest::newRow("owned by another user") << 0600 << 4242 << false;
+    QTest::newRow("a link to a file in another folder") << 0600 << -1 << true;
+}
+
+void ExitBackupTest::compactionKeepsModeOwnerAndLink()
+{
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(bool, symlink);
+    if (owner >= 0 && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    ProgramFolder folder;
+    const QString backups = folder.file(u"b"_s);
+    QVERIFY(QDir().mkpath(backups));
+    setFolder(folder, backups);
+    leaveFreePages(folder);
+    QString real = folder.mainDb();
+    if (symlink) {
+        QVERIFY(QDir().mkpath(folder.file(u"数据"_s)));
+        real = folder.file(u"数据/真的.MDB"_s);
+        QVERIFY(QFile::rename(folder.mainDb(), real));
+        QVERIFY(QFile::link(real, folder.mainDb()));
+    }
+    const QByteArray native = QFile::encodeName(real);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    if (owner >= 0)
+        QCOMPARE(::chown(native.constData(), uid_t(owner), gid_t(owner + 1)), 0);
+    struct stat before = {};
+    QCOMPARE(::stat(native.constData(), &before), 0);
+
+    ScriptedHost host(folder.path());
+    ExitBackup(host).run();
+    QCOMPARE(host.shownTexts(), QStringList());
+    struct stat after = {};
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);  // a new file …
+    QVERIFY(after.st_size < before.st_size); // … compacted
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(QFileInfo(folder.mainDb()).isSymLink(), symlink);
+    if (symlink)
+        QCOMPARE(QFileInfo(folder.mainDb()).symLinkTarget(), real);
+    QCOMPARE(DbFileHeader::inspect(real), DbFileHeader::State::Locked);
+    QVERIFY(!QFile::exists(folder.file(u"QMBB.MDB"_s)));
+    QVERIFY(!QFile::exists(QFileInfo(real).dir().filePath(u"QMBB.MDB"_s)));
+
+    const QString backup = QDir(backups).filePath(u"20261212_093015.bak"_s);
+    QCOMPARE(fileBytes(backup), fileBytes(real));
+    struct stat copy = {};
+    QCOMPARE(::stat(QFile::encodeName(backup).constData(), &copy), 0);
+    QCOMPARE(int(copy.st_mode & 07777 & ~mode_t(mode)), 0);
+}
+
+namespace {
+
+// The main database with one recognisable row in 设置表.
+QByteArray databaseMarked(const QString &mark)
 {
     ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 设置表 VALUES (%1, '')"_s.arg(Sql::text(mark)));
+    return fileBytes(folder.mainDb());
+}
+
+// A file with our header whose pages are damaged: it fails the engine's quick check.
+QByteArray damagedDatabase()
+{
+    ProgramFolder folder;
+    folder.execMain(
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        u"INSERT INTO 收支表 SELECT '2025-01-01', '餐饮', i, hex(randomblob(40)), "
+        u"'支出' FROM n"_s);
+    QByteArray bytes = fileBytes(folder.mainDb());
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 3000; ++i)
+        bytes[i] = char(0xA5);
+    return bytes;
+}
+
+QByteArray fileOfKind(const QString &kind, const QString &mark)
+{
+    if (kind == u"ok")
+        return databaseMarked(mark);
+    if (kind == u"foreign")
+        return QByteArray("PK\x03\x04 a spreadsheet, not a database").repeated(100);
+    if (kind == u"damaged" || kind == u"bad")
+        return damagedDatabase();
+    return QByteArray(); // empty
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// What a start finds after an interrupted exit (or a damaged disk), and what it leaves.
+void ExitBackupTest::recoveryAtStart_data()
+{
+    QTest::addColumn<QString>("main");    // ok, empty, foreign, damaged, missing
+    QTest::addColumn<QString>("compact"); // absent, ok, bad
+    QTest::addColumn<QString>("result");  // what QMDB.MDB holds afterwards: main, compact, none
+    QTest::addColumn<bool>("asideTaken"); // QMDB_损坏.MDB exists already
+    QTest::addColumn<QString>("message"); // "", replaced, neither
+    QTest::newRow("ok, no copy") << u"ok"_s << u"absent"_s << u"main"_s << false << QString();
+    QTest::newRow("ok, good copy") << u"ok"_s << u"ok"_s << u"main"_s << false << QString();
+    QTest::newRow("ok, bad copy") << u"ok"_s << u"bad"_s << u"main"_s << false << QString();
+    QTest::newRow("empty, no copy") << u"empty"_s << u"absent"_s << u"main"_s << false << QString();
+    QTest::newRow("empty, good copy")
+        << u"empty"_s << u"ok"_s << u"compact"_s << false << u"replaced"_s;
+    QTest::newRow("not ours, good copy")
+        << u"foreign"_s << u"ok"_s << u"compact"_s << false << u"replaced"_s;
+    QTest::newRow("damaged, good copy")
+        << u"damaged"_s << u"ok"_s << u"compact"_s << false << u"replaced"_s;
+    QTest::newRow("damaged, good copy, keep-aside name taken")
+        << u"damaged"_s << u"ok"_s << u"compact"_s << true << u"replaced"_s;
+    QTest::newRow("damaged, bad copy")
+        << u"damaged"_s << u"bad"_s << u"main"_s << false << u"neither"_s;
+    QTest::newRow("missing, good copy")
+        << u"missing"_s << u"ok"_s << u"compact"_s << false << QString();
+    QTest::newRow("missing, bad copy")
+        << u"missing"_s << u"bad"_s << u"none"_s << false << u"neither"_s;
+}
+
+void ExitBackupTest::recoveryAtStart()
+{
+    QFETCH(QString, main);
+    QFETCH(QString, compact);
+    QFETCH(QString, result);
+    QFETCH(bool, asideTaken);
+    QFETCH(QString, message);
+    ProgramFolder folder(false);
+    const QString compactPath = folder.file(u"QMBB.MDB"_s);
+    const QString aside = folder.file(asideTaken ? u"QMDB_损坏_2.MDB"_s : u"QMDB_损坏.MDB"_s);
+    const QByteArray mainBytes = fileOfKind(main, u"main"_s);
+    QByteArray compactBytes = fileOfKind(compact, u"compact"_s);
+    if (main != u"missing")
+        putFile(folder.mainDb(), mainBytes);
+    if (asideTaken)
+        putFile(folder.file(u"QMDB_损坏.MDB"_s), "an earlier one");
+    if (compact == u"ok") // the exit had locked it before it was cut off, or had not yet
+        compactBytes[1] = main == u"missing" ? '\1' : '\0';
+    if (compact != u"absent")
+        putFile(compactPath, compactBytes);
+
     ScriptedHost host(folder.path());
-    const QString compact = folder.file(u"QMBB.MDB"_s);
-    const QByteArray main = fileBytes(folder.mainDb());
-
-    // Both present: the compacted copy was unfinished.
-    QVERIFY(QFile::copy(folder.mainDb(), compact));
     ExitBackup::recoverAtStart(host);
-    QVERIFY(!QFile::exists(compact));
-    QCOMPARE(fileBytes(folder.mainDb()), main);
 
-    // Only the compacted copy: it is the database.
-    QVERIFY(QFile::rename(folder.mainDb(), compact));
-    ExitBackup::recoverAtStart(host);
-    QVERIFY(!QFile::exists(compact));
-    QCOMPARE(fileBytes(folder.mainDb()), main);
+    if (result == u"none")
+        QVERIFY(!QFile::exists(folder.mainDb()));
+    else if (result == u"main")
+        QCOMPARE(fileBytes(folder.mainDb()), mainBytes);
+    else {
+        QByteArray locked = compactBytes;
+        locked[1] = '\0';
+        QCOMPARE(fileBytes(folder.mainDb()), locked);
+        QCOMPARE(folder.queryMain(u"SELECT 路径 FROM 设置表"_s), u"compact"_s);
+    }
+    QCOMPARE(QFile::exists(compactPath), message == u"neither");
+    const bool keptAside = message == u"replaced";
+    QCOMPARE(QFile::exists(aside), keptAside);
+    if (keptAside)
+        QCOMPARE(fileBytes(aside), mainBytes);
+    if (asideTaken)
+        QCOMPARE(fileBytes(folder.file(u"QMDB_损坏.MDB"_s)), QByteArray("an earlier one"));
 
-    ExitBackup::recoverAtStart(host); // nothing to do
-    QCOMPARE(fileBytes(folder.mainDb()), main);
+    if (message.isEmpty()) {
+        QCOMPARE(host.shownTexts(), QStringList());
+    } else {
+        QCOMPARE(host.shown().size(), 1);
+        const QString text = host.shown()[0].text;
+        if (keptAside) {
+            QVERIFY2(text.contains(u"已改用上次退出时留下的压缩副本作为数据库"_s),
+                     qPrintable(text));
+            QVERIFY2(text.endsWith(aside), qPrintable(text));
+        } else {
+            QVERIFY2(text.startsWith(u"数据库文件和上次退出时留下的压缩副本都无法使用"_s),
+                     qPrintable(text));
+            QVERIFY2(text.contains(compactPath) && text.contains(folder.mainDb()),
+                     qPrintable(text));
+        }
+    }
 }
 
 QTEST_MAIN(ExitBackupTest)

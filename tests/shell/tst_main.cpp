@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,7 @@ private slots:
     void closingClosesChildrenFirst();
     void readme();
     void about();
+    void fitsTheScreenAndRemembersItsPlace();
 };
 
 void MainTest::captionAndMenus()
@@ -153,6 +155,31 @@ void MainTest::about()
     QVERIFY(!lines[2].isEmpty());
     QVERIFY(lines[4].endsWith(u"2031"_s));
     QVERIFY(!about.text.contains(u'\n'));
+}
+
+// The first start fits the screen (the test screen is smaller than the default size); a later
+// start comes back at the size and place of the last close.
+void MainTest::fitsTheScreenAndRemembersItsPlace()
+{
+    ProgramFolder folder;
+    ScriptedHost host(folder.path());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        frmMain window(host);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(screen.contains(window.frameGeometry()),
+                 qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
+        window.showNormal();
+        window.setGeometry(QRect(screen.topLeft() + QPoint(30, 20), QSize(500, 360)));
+        window.close(); // no backup folder: the question is answered No
+        QVERIFY(host.programEnded());
+    }
+    frmMain again(host);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry(), QRect(screen.topLeft() + QPoint(30, 20), QSize(500, 360)));
+    QCOMPARE(again.windowState(), Qt::WindowNoState);
 }
 
 QTEST_MAIN(MainTest)

@@ -34,6 +34,12 @@ std::optional<QString> ScriptedHost::saveFileName(QWidget *)
     return saveNames_.isEmpty() ? std::nullopt : saveNames_.dequeue();
 }
 
+std::optional<QString> ScriptedHost::openFileName(QWidget *, const QString &folder, const QString &)
+{
+    openFolders_ << folder;
+    return openNames_.isEmpty() ? std::nullopt : openNames_.dequeue();
+}
+
 std::optional<QString> ScriptedHost::browseForFolder(QWidget *, const QString &prompt)
 {
     folderPrompts_ << prompt;

@@ -27,6 +27,8 @@ public:
     void answerNext(Answer answer) { answers_.enqueue(answer); }
     void folderNext(std::optional<QString> folder) { folders_.enqueue(std::move(folder)); }
     void saveNameNext(std::optional<QString> name) { saveNames_.enqueue(std::move(name)); }
+    // The file the next open dialog returns (none: cancelled, also when nothing is queued).
+    void openNameNext(std::optional<QString> name) { openNames_.enqueue(std::move(name)); }
     void printerNext(bool accepted) { printers_.enqueue(accepted); }
     // Runs while the next message box is "open" (e.g. to look at files at that moment).
     void onNextMessage(std::function<void(const Shown &)> hook) { hooks_.enqueue(std::move(hook)); }
@@ -41,11 +43,15 @@ public:
     int unanswered() const { return unanswered_; }
     const QStringList &openedDocuments() const { return opened_; }
     const QStringList &folderPrompts() const { return folderPrompts_; }
+    // The folders the open dialogs started in.
+    const QStringList &openFolders() const { return openFolders_; }
     int calculatorStarts() const { return calculatorStarts_; }
     bool programEnded() const { return endCount_ > 0; }
     int endCount() const { return endCount_; }
 
     std::optional<QString> saveFileName(QWidget *owner) override;
+    std::optional<QString> openFileName(QWidget *owner, const QString &folder,
+                                        const QString &filter) override;
     std::optional<QString> browseForFolder(QWidget *owner, const QString &prompt) override;
     bool choosePrinter(QWidget *owner, QPrinter &printer) override;
     // Succeeds for a readable file, as a desktop with a word processor would.
@@ -63,11 +69,13 @@ private:
     QQueue<Answer> answers_;
     QQueue<std::optional<QString>> folders_;
     QQueue<std::optional<QString>> saveNames_;
+    QQueue<std::optional<QString>> openNames_;
     QQueue<bool> printers_;
     QQueue<std::function<void(const Shown &)>> hooks_;
     QList<Shown> shown_;
     QStringList opened_;
     QStringList folderPrompts_;
+    QStringList openFolders_;
     QDateTime now_;
     QString programFolder_;
     bool calculatorInstalled_ = true;

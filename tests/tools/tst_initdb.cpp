@@ -43,6 +43,9 @@ private slots:
     void createsTheSchema();
     void neverOverwrites();
     void keepExistingCreatesOnlyWhatIsMissing();
+    void arguments_data();
+    void arguments();
+    void aFailureLeavesNothingHalfMade();
 };
 
 void InitDbTest::createsTheSchema()
@@ -86,8 +89,6 @@ void InitDbTest::neverOverwrites()
     QVERIFY2(again.errors.contains(u"已存在"_s), qPrintable(again.errors));
     QCOMPARE(fileBytes(folder.mainDb()), main);
     QCOMPARE(fileBytes(folder.stagingDb()), staging);
-    QCOMPARE(initdb({folder.file(u"没有的文件夹"_s)}).exitCode, 1);
-    QCOMPARE(initdb({}).exitCode, 2);
 }
 
 void InitDbTest::keepExistingCreatesOnlyWhatIsMissing()
@@ -99,6 +100,64 @@ void InitDbTest::keepExistingCreatesOnlyWhatIsMissing()
     QCOMPARE(fileBytes(folder.mainDb()), main);
     QCOMPARE(DbFileHeader::inspect(folder.stagingDb()), DbFileHeader::State::Unlocked);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2); // no temporary left behind
+}
+
+void InitDbTest::arguments_data()
+{
+    QTest::addColumn<QStringList>("args"); // "<dir>" stands for a fresh folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no folder") << QStringList() << 2 << u"用法："_s;
+    QTest::newRow("two folders") << QStringList{u"<dir>"_s, u"<dir>"_s} << 2 << u"用法："_s;
+    QTest::newRow("empty text") << QStringList{QString()} << 2 << u"程序文件夹不能为空。"_s;
+    QTest::newRow("missing folder")
+        << QStringList{u"<dir>/没有的文件夹"_s} << 1 << u"文件夹不存在：<dir>/没有的文件夹"_s;
+    QTest::newRow("a file") << QStringList{u"<dir>/readme.doc"_s} << 1
+                            << u"不是文件夹：<dir>/readme.doc"_s;
+    QTest::newRow("a folder") << QStringList{u"<dir>"_s} << 0 << QString();
+}
+
+// Wrong arguments are refused with their reason and create nothing anywhere; a good one creates
+// files that only their owner may read.
+void InitDbTest::arguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    ProgramFolder folder(false);
+    QFile readme(folder.file(u"readme.doc"_s));
+    QVERIFY(readme.open(QIODevice::WriteOnly));
+    readme.close();
+    for (QString &arg : args)
+        arg.replace(u"<dir>"_s, folder.path());
+    QProcess tool;
+    tool.setWorkingDirectory(folder.path());
+    tool.start(QStringLiteral(JZ_INITDB), args);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), exitCode);
+    const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+    QVERIFY2(errors.contains(error.replace(u"<dir>"_s, folder.path())), qPrintable(errors));
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    if (exitCode != 0) {
+        QCOMPARE(files, QStringList{u"readme.doc"_s});
+        return;
+    }
+    QCOMPARE(files, (QStringList{u"QMDB.MDB"_s, u"XLSDB.MDB"_s, u"readme.doc"_s}));
+    for (const QString &path : {folder.mainDb(), folder.stagingDb()})
+        QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+// The second file cannot be made: the message names it and the first is removed again.
+void InitDbTest::aFailureLeavesNothingHalfMade()
+{
+    ProgramFolder folder(false);
+    QVERIFY(QDir().mkpath(folder.file(u"XLSDB.MDB.new/in the way"_s)));
+    const Run run = initdb({folder.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.startsWith(u"无法创建数据库文件 "_s + folder.stagingDb()),
+             qPrintable(run.errors));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(InitDbTest)
