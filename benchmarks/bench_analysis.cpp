@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kReportRows = 10000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // The benchmarks' Host, whose printer dialog prints to the next PDF file named, if any.
 class PrintingHost : public BenchHost

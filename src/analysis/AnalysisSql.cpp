@@ -24,21 +24,23 @@ QString textEquals(const QString &column, const QString &value)
     return value.isEmpty() ? u"("_s + equals + u" OR "_s + column + u" IS NULL)"_s : equals;
 }
 
-// The range read as asked. Read whole, the date is compared as stored: the unary plus keeps the
-// engine from the date index and from trying every stored date as a number (the column's
+// The range read as asked. In table order the date is compared as stored: the unary plus keeps
+// the engine from the date index and from trying every stored date as a number (the column's
 // numeric affinity), which would cost more than reading the row.
-QString inRange(const QDate &from, const QDate &to, Reading reading)
+QString inRange(const QDate &from, const QDate &to, const Reading &reading)
 {
-    return (reading == Reading::WholeTable ? u"+"_s : QString()) + inRange(from, to);
+    if (reading.way == Reading::Way::ByDate)
+        return inRange(from, to);
+    return (reading.bounded ? u"rowid BETWEEN ?1 AND ?2 AND +"_s : u"+"_s) + inRange(from, to);
 }
 
 // Group name, amount in ten-thousandths and date of each entry a condition keeps; through the
 // date index in date order, which costs nothing more.
-QString amountsBy(const QString &column, const QString &condition, Reading reading)
+QString amountsBy(const QString &column, const QString &condition, const Reading &reading)
 {
     return u"SELECT coalesce(%1,''), %2, 收支日期 FROM 收支表 WHERE %3"_s.arg(column, kUnits,
                                                                               condition) +
-           (reading == Reading::ByDate ? kDateOrder : QString());
+           (reading.way == Reading::Way::ByDate ? kDateOrder : QString());
 }
 
 } // namespace
@@ -59,17 +61,18 @@ QString entriesOfCategory(const QDate &from, const QDate &to, const QString &cat
            kDateOrder;
 }
 
-QString countBetween(const QDate &from, const QDate &to)
+QString rangeExtent(const QDate &from, const QDate &to)
 {
-    return u"SELECT count(*) FROM 收支表 WHERE "_s + inRange(from, to);
+    return u"SELECT count(*), min(rowid), max(rowid) FROM 收支表 WHERE "_s + inRange(from, to);
 }
 
-QString typeAmounts(const QDate &from, const QDate &to, Reading reading)
+QString typeAmounts(const QDate &from, const QDate &to, const Reading &reading)
 {
     return amountsBy(u"收支类别"_s, inRange(from, to, reading), reading);
 }
 
-QString categoryAmounts(const QDate &from, const QDate &to, const QString &type, Reading reading)
+QString categoryAmounts(const QDate &from, const QDate &to, const QString &type,
+                        const Reading &reading)
 {
     return amountsBy(u"内容分类"_s,
                      inRange(from, to, reading) + u" AND "_s + textEquals(u"收支类别"_s, type),
@@ -81,7 +84,8 @@ QString entryDates()
     return u"SELECT distinct(收支日期)  FROM 收支表 ORDER BY 收支日期"_s;
 }
 
-QString seriesAmounts(const QDate &from, const QDate &to, const QString &series, Reading reading)
+QString seriesAmounts(const QDate &from, const QDate &to, const QString &series,
+                      const Reading &reading)
 {
     QString inSeries = u"收支类别 = "_s + Sql::text(series);
     if (series.startsWith(u'总')) // also every type whose last two characters follow the 总

@@ -93,7 +93,7 @@ void frmAnalyse::drawLineChart()
     if (!Adodc1.connection())
         return; // the period lists were never read
     // Periods with entries stand for the share of the table the range holds.
-    const auto reading = readingFor(periods, Combo6->count());
+    const bool mostPeriods = periods * 4 >= Combo6->count();
 
     WorkProgress progress(this, u"正在计算……"_s);
     std::vector<double> sums(periods, 0.0);
@@ -101,8 +101,12 @@ void frmAnalyse::drawLineChart()
         // The rows come day by day: each day's period is looked up once.
         QString day;
         int period = -1;
-        Statement rows = Adodc1.connection()->prepare(
-            AnalysisSql::seriesAmounts(range->first, range->second, series, reading));
+        const auto reading = mostPeriods
+                                 ? AnalysisSql::Reading::wholeTable()
+                                 : readingFor(Adodc1.connection(), range->first, range->second, -1);
+        Statement rows = prepareReading(
+            *Adodc1.connection(),
+            AnalysisSql::seriesAmounts(range->first, range->second, series, reading), reading);
         for (int row = 0; rows.step(); ++row) {
             if (row % kRowsPerTick == 0)
                 progress(0, 0);

@@ -73,21 +73,44 @@ void orderSameDay(std::vector<Found>::iterator begin, std::vector<Found>::iterat
 
 } // namespace
 
-AnalysisSql::Reading readingFor(qint64 part, qint64 whole)
+AnalysisSql::Reading readingFor(const std::shared_ptr<Connection> &connection, const QDate &from,
+                                const QDate &to, qint64 rowsInRange)
 {
-    return part * 4 >= whole ? AnalysisSql::Reading::WholeTable : AnalysisSql::Reading::ByDate;
+    using AnalysisSql::Reading;
+    constexpr qint64 kLookupCost = 4; // rows read in table order for one lookup through the index
+    const qint64 tableRows = Recordset::open(connection, u"收支表"_s)->recordCount();
+    if (rowsInRange >= 0 && rowsInRange * kLookupCost >= tableRows)
+        return Reading::wholeTable();
+    Statement extent = connection->prepare(AnalysisSql::rangeExtent(from, to));
+    extent.step();
+    const qint64 rows = extent.int64(0);
+    if (rows * kLookupCost >= tableRows)
+        return Reading::wholeTable();
+    const qint64 first = extent.int64(1), last = extent.int64(2);
+    if (last - first + 1 <= rows * kLookupCost)
+        return Reading::rows(first, last);
+    return Reading::byDate();
+}
+
+Statement prepareReading(Connection &connection, const QString &sql,
+                         const AnalysisSql::Reading &reading)
+{
+    Statement statement = connection.prepare(sql);
+    if (reading.bounded)
+        statement.bind(1, reading.firstRow).bind(2, reading.lastRow);
+    return statement;
 }
 
 std::vector<Group> groupsInOrder(Connection &connection, const QString &amounts,
-                                 AnalysisSql::Reading reading, const Recordset &result,
+                                 const AnalysisSql::Reading &reading, const Recordset &result,
                                  const QString &column, const std::function<void()> &tick)
 {
     // Sums in ten-thousandths: exact, and an overflow is refused rather than wrapped.
     std::vector<Found> found;
     std::unordered_map<QString, size_t, NameHash> index;
-    const bool dateOrdered = reading == AnalysisSql::Reading::ByDate;
+    const bool dateOrdered = reading.way == AnalysisSql::Reading::Way::ByDate;
     {
-        Statement rows = connection.prepare(amounts);
+        Statement rows = prepareReading(connection, amounts, reading);
         for (int row = 0; rows.step(); ++row) {
             if (row % kRowsPerTick == 0)
                 tick();

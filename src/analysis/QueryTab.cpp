@@ -59,15 +59,9 @@ bool frmAnalyse::showResult(const QString &source)
     });
 }
 
-// How statements over a date range of so many entries read the table best.
-AnalysisSql::Reading frmAnalyse::readingOfRange(int rowsInRange) const
-{
-    const int tableRows = Recordset::open(Adodc3.connection(), u"收支表"_s)->recordCount();
-    return readingFor(rowsInRange, tableRows);
-}
-
 // The groups of the current result by a column, in the order of their first appearance.
-std::vector<Group> frmAnalyse::groupsOfResult(const QString &amounts, AnalysisSql::Reading reading,
+std::vector<Group> frmAnalyse::groupsOfResult(const QString &amounts,
+                                              const AnalysisSql::Reading &reading,
                                               const QString &column, WorkProgress &progress) const
 {
     return groupsInOrder(*Adodc3.connection(), amounts, reading, Adodc3.recordset(), column,
@@ -97,7 +91,7 @@ void frmAnalyse::CmdQuery_Click()
         return;
     }
     const bool grouped = guarded(host_, [&] {
-        const auto reading = readingOfRange(rows);
+        const auto reading = readingFor(Adodc3.connection(), from, to, rows);
         showTypeGroups(groupsOfResult(AnalysisSql::typeAmounts(from, to, reading), reading,
                                       u"收支类别"_s, *progress));
     });
@@ -182,9 +176,7 @@ void frmAnalyse::List1_Click()
     List4->clear();
     guarded(host_, [&] {
         // The statement reads the whole date range, whatever share of it the type holds.
-        Statement count = Adodc3.connection()->prepare(AnalysisSql::countBetween(from, to));
-        count.step();
-        const auto reading = readingOfRange(int(count.int64(0)));
+        const auto reading = readingFor(Adodc3.connection(), from, to, -1);
         fillLists(List2, List4,
                   groupsOfResult(AnalysisSql::categoryAmounts(from, to, type, reading), reading,
                                  u"内容分类"_s, progress));

@@ -55,8 +55,7 @@ private:
     // false, after a message, when that fails.
     bool showResult(const QString &source);
     void rebindGrid();
-    AnalysisSql::Reading readingOfRange(int rowsInRange) const;
-    std::vector<Group> groupsOfResult(const QString &amounts, AnalysisSql::Reading reading,
+    std::vector<Group> groupsOfResult(const QString &amounts, const AnalysisSql::Reading &reading,
                                       const QString &column, WorkProgress &progress) const;
     void showTypeGroups(const std::vector<Group> &groups);
     void drawExpensePie(const std::vector<Group> &groups, Money expenseTotal);
