@@ -19,7 +19,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRowsPerTick = 4096; // rows read between two looks at the progress dialog
+constexpr int kRowsPerTick = 4096; // rows read between two calls of the tick
+
+// The sums per period of rows giving a date and an amount in ten-thousandths, in double
+// precision as the chart keeps them; `keys` names the periods. Rows mostly come day by day: a
+// day's period is looked up when the day changes.
+std::vector<double> periodSums(Statement &rows, Periods::Granularity granularity,
+                               const QStringList &keys, const std::function<void()> &tick)
+{
+    QHash<QString, int> periodOf;
+    for (int i = 0; i < keys.size(); ++i)
+        periodOf.insert(keys[i], i);
+    std::vector<double> sums(keys.size(), 0.0);
+    QString day;
+    int period = -1;
+    for (int row = 0; rows.step(); ++row) {
+        if (row % kRowsPerTick == 0)
+            tick();
+        if (const QString rowDay = rows.text(0); rowDay != day) {
+            day = rowDay;
+            period = periodOf.value(Periods::key(AnalysisText::dateFromText(day), granularity), -1);
+        }
+        if (period >= 0)
+            sums[period] += double(rows.int64(1)) / Money::kScale;
+    }
+    return sums;
+}
 
 } // namespace
 
@@ -85,47 +110,34 @@ void frmAnalyse::drawLineChart()
     const auto range = Periods::range(*granularity, Combo6->itemText(start), Combo7->itemText(end));
     if (!range)
         return;
-    const int periods = end - start + 1;
-    QHash<QString, int> periodOf;
-    for (int i = 0; i < periods; ++i)
-        periodOf.insert(Combo6->itemText(start + i), i);
-
-    if (!Adodc1.connection())
-        return; // the period lists were never read
-    // Periods with entries stand for the share of the table the range holds.
-    const bool mostPeriods = periods * 4 >= Combo6->count();
+    QStringList keys;
+    for (int i = start; i <= end; ++i)
+        keys << Combo6->itemText(i);
 
     WorkProgress progress(this, u"正在计算……"_s);
-    std::vector<double> sums(periods, 0.0);
+    std::vector<double> sums;
     const bool summed = guarded(host_, [&] {
-        // The rows come day by day: each day's period is looked up once.
-        QString day;
-        int period = -1;
-        const auto reading = mostPeriods
+        // The table itself: opens the file anew if it has been replaced since the lists were read.
+        claim::withUnlocked(mainDb(), [&] {
+            Adodc1.setRecordSource(u"收支表"_s);
+            Adodc1.refresh();
+        });
+        // Periods with entries stand for the share of the table the range holds.
+        const auto reading = int(keys.size()) * 4 >= Combo6->count()
                                  ? AnalysisSql::Reading::wholeTable()
                                  : readingFor(Adodc1.connection(), range->first, range->second, -1);
         Statement rows = prepareReading(
             *Adodc1.connection(),
             AnalysisSql::seriesAmounts(range->first, range->second, series, reading), reading);
-        for (int row = 0; rows.step(); ++row) {
-            if (row % kRowsPerTick == 0)
-                progress(0, 0);
-            if (const QString rowDay = rows.text(0); rowDay != day) {
-                day = rowDay;
-                period =
-                    periodOf.value(Periods::key(AnalysisText::dateFromText(day), *granularity), -1);
-            }
-            if (period >= 0)
-                sums[period] += double(rows.int64(1)) / Money::kScale;
-        }
+        sums = periodSums(rows, *granularity, keys, [&] { progress(0, 0); });
     });
     if (!summed)
         return;
 
-    MSChart1->setRowCount(periods);
-    for (int k = 0; k < periods; ++k) {
+    MSChart1->setRowCount(int(keys.size()));
+    for (int k = 0; k < keys.size(); ++k) {
         MSChart1->setRow(k + 1);
         MSChart1->setData(AnalysisText::chartValue(sums[k]));
-        MSChart1->setRowLabel(Combo6->itemText(start + k));
+        MSChart1->setRowLabel(keys[k]);
     }
 }

@@ -95,10 +95,9 @@ void frmAnalyse::CmdQuery_Click()
         showTypeGroups(groupsOfResult(AnalysisSql::typeAmounts(from, to, reading), reading,
                                       u"收支类别"_s, *progress));
     });
+    rebindGrid(); // the grid always shows what printing and the export would take
     if (!grouped)
         return;
-    (*progress)(0, 0);
-    rebindGrid();
     CmdPrnt->setEnabled(true);
     CmdSave->setEnabled(true);
 }
