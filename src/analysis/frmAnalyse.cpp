@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,7 +127,6 @@ QWidget *frmAnalyse::queryTab()
     }
     lists->addLayout(totals, 2, 0, 1, 4);
     DataGrid1->setMinimumWidth(380);
-    DataGrid1->view()->verticalHeader()->setResizeContentsPrecision(100);
 
     auto *middle = new QHBoxLayout;
     middle->addLayout(lists, 0);
