@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMostAxisLabels = 12;   // row labels shown along a line chart's axis
+constexpr int kMostAxisLabels = 12;   // row labels shown along a line chart's axis at most
 constexpr int kMostMarkedPoints = 60; // a line of more points is drawn without point markers
 constexpr int kMostLabelledBars = 12; // more bars than this carry no value labels
 
@@ -157,6 +157,13 @@ QChartView *Chart::view()
     return view_;
 }
 
+void Chart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (type_ == Type::Line)
+        changed(); // the axis takes as many row labels as the new width holds
+}
+
 void Chart::changed()
 {
     if (dirty_)
@@ -193,7 +200,18 @@ void Chart::styleLegend(QChart *chart) const
     QLegend *legend = chart->legend();
     legend->setVisible(legend_);
     legend->setFont(font());
-    legend->setAlignment(type_ == Type::Bar ? Qt::AlignBottom : Qt::AlignRight);
+    legend->setAlignment(Qt::AlignRight); // one entry a line: long labels are not cut short
+}
+
+// How many row labels fit side by side along the category axis.
+int Chart::axisLabelRoom() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 1;
+    for (const QString &label : rowLabels_)
+        widest = std::max(widest, metrics.horizontalAdvance(shown(label)));
+    const int axisWidth = std::max(width() - 120, 100); // less the value axis and margins
+    return std::clamp(axisWidth / (widest + metrics.averageCharWidth() * 3), 2, kMostAxisLabels);
 }
 
 QChart *Chart::lineChart() const
@@ -205,7 +223,7 @@ QChart *Chart::lineChart() const
     axisX->setLabelsFont(font());
     axisX->setGridLineVisible(true);
     // Every row's label when they fit, else every step-th one, so they never overlap.
-    const int step = std::max(1, (rows + kMostAxisLabels - 1) / kMostAxisLabels);
+    const int step = std::max(1, (rows + axisLabelRoom() - 1) / axisLabelRoom());
     QSet<QString> used;
     for (int r = 0; r < rows; r += step) {
         const QString label = shown(rowLabels_[r]);

@@ -53,9 +53,13 @@ public:
     // The drawing, brought up to date.
     QChartView *view();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void changed();
     void redraw();
+    int axisLabelRoom() const;
     QChart *lineChart() const;
     QChart *barChart() const;
     QChart *pieChart() const;
