@@ -185,11 +185,10 @@ void frmAnalyse::Form_Load()
     const bool opened = guarded(host_, [&] {
         claim::withUnlocked(mainDb(), [&] {
             const QString connection = ConnectionText::formA(mainDb());
-            Adodc1.setConnectionString(connection);
-            Adodc2.setConnectionString(connection);
+            for (DataControl *control : {&Adodc1, &Adodc2, &Adodc3})
+                control->setConnectionString(connection);
             Adodc2.setRecordSource(u"收支类别"_s);
             Adodc2.refresh();
-            Adodc3.setConnectionString(connection);
         });
     });
 

@@ -182,6 +182,7 @@ class AnalyseTest : public QObject
 
 private slots:
     void load();
+    void loadWithoutTypeTable();
     void query_data();
     void query();
     void emptyResultKeepsTotalsAndCharts();
@@ -227,6 +228,20 @@ void AnalyseTest::load()
     QCOMPARE(w.chart(1)->chartType(), Chart::Type::Line);
     QCOMPARE(w.chart(1)->columnCount(), 1);
     QVERIFY(w.host.shown().isEmpty());
+}
+
+void AnalyseTest::loadWithoutTypeTable()
+{
+    // The types cannot be read: told once, the two fixed series stay, the query still works.
+    ProgramFolder folder;
+    folder.execMain(u"DROP TABLE 收支类别"_s);
+    store(folder, entries({u"2026-12-03|工资|10|收入"_s}));
+    Window w(folder);
+    QCOMPARE(w.host.shown().size(), 1);
+    QCOMPARE(w.comboItems(4), (QStringList{u"总收入"_s, u"总支出"_s}));
+    w.button(u"CmdQuery"_s)->click();
+    QCOMPARE(w.items(1), QStringList{u"收入"_s});
+    QCOMPARE(w.host.shown().size(), 1);
 }
 
 void AnalyseTest::query_data()
