@@ -200,6 +200,44 @@ inline void buildMainDatabase(const QString &path, int rows)
     DbFileHeader::lock(path);
 }
 
+const char16_t *const kLoanNames[] = {
+    u"张三", u"李四", u"王五", u"赵六", u"孙七",   u"周八", u"吴九",   u"郑十",   u"陈静", u"刘洋",
+    u"杨帆", u"黄磊", u"何敏", u"林峰", u"O'Neil", u"高远", u"罗佳琪", u"梁晓明", u"宋雨", u"谢婷"};
+
+// A fresh main database whose 借贷表 holds `loans` loans over ten years (2015-2024): a third
+// repaid in part (with a repayment log), a few with Null repaid amounts, lent and borrowed.
+inline void buildLoanDatabase(const QString &path, int loans)
+{
+    Schema::createMainDatabase(path);
+    DbFileHeader::unlock(path);
+    {
+        const auto db = Connection::openFile(path);
+        Connection::Transaction transaction(*db);
+        Statement insert = db->prepare(u"INSERT INTO 借贷表 VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+        std::mt19937 random(11);
+        for (int i = 0; i < loans; ++i) {
+            const QDate day = QDate(2015, 1, 1).addDays(qint64(i) * 3653 / loans);
+            const Money amount = Money::fromUnits(qint64(100 + random() % 500000) * 100);
+            const int kind = random() % 10;
+            const Money repaid = kind < 3 ? Money::fromUnits(amount.units() / 2) : Money();
+            insert.bind(1, day).bind(
+                2, QString::fromUtf16(kLoanNames[random() % std::size(kLoanNames)]));
+            insert.bind(3, QVariant::fromValue(amount));
+            insert.bind(4, kind == 9 ? QVariant() : QVariant::fromValue(repaid));
+            insert.bind(5, QVariant::fromValue(amount - repaid));
+            insert.bind(6, random() % 2 ? u"借出"_s : u"借入"_s);
+            insert.bind(7, kind < 3
+                               ? QVariant(u"%1还%2"_s.arg(day.addDays(30).toString(u"yyyy/M/d"_s),
+                                                          repaid.toString()))
+                               : QVariant());
+            insert.run();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    DbFileHeader::lock(path);
+}
+
 // The same through the default VFS on a plain SQLite copy, with the pragmas Connection sets.
 inline double vacuumRaw(const QString &plain, const QString &out)
 {

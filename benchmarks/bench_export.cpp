@@ -20,41 +20,6 @@ namespace {
 constexpr int kLoans = 100000;
 constexpr int kRuns = 5;
 
-const char16_t *const kNames[] = {
-    u"张三", u"李四", u"王五", u"赵六", u"孙七",   u"周八", u"吴九",   u"郑十",   u"陈静", u"刘洋",
-    u"杨帆", u"黄磊", u"何敏", u"林峰", u"O'Neil", u"高远", u"罗佳琪", u"梁晓明", u"宋雨", u"谢婷"};
-
-// 借贷表 of a fresh main database with kLoans loans over ten years: a third repaid in part
-// (with a repayment log), a few with Null repaid amounts, lent and borrowed.
-void fillLoans(const QString &path)
-{
-    Schema::createMainDatabase(path);
-    claim::withUnlocked(path, [&] {
-        const auto db = Connection::openFile(path);
-        Connection::Transaction transaction(*db);
-        Statement insert = db->prepare(u"INSERT INTO 借贷表 VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
-        std::mt19937 random(11);
-        for (int i = 0; i < kLoans; ++i) {
-            const QDate day = QDate(2015, 1, 1).addDays(qint64(i) * 3653 / kLoans);
-            const Money amount = Money::fromUnits(qint64(100 + random() % 500000) * 100);
-            const int kind = random() % 10;
-            const Money repaid = kind < 3 ? Money::fromUnits(amount.units() / 2) : Money();
-            insert.bind(1, day).bind(2, QString::fromUtf16(kNames[random() % std::size(kNames)]));
-            insert.bind(3, QVariant::fromValue(amount));
-            insert.bind(4, kind == 9 ? QVariant() : QVariant::fromValue(repaid));
-            insert.bind(5, QVariant::fromValue(amount - repaid));
-            insert.bind(6, random() % 2 ? u"借出"_s : u"借入"_s);
-            insert.bind(7, kind < 3
-                               ? QVariant(u"%1还%2"_s.arg(day.addDays(30).toString(u"yyyy/M/d"_s),
-                                                          repaid.toString()))
-                               : QVariant());
-            insert.run();
-            insert.reset();
-        }
-        transaction.commit();
-    });
-}
-
 // Ours: what the "导至EXCEL" button does with the loans grid's data control.
 double exportOurs(const QString &db, const QString &out)
 {
@@ -137,7 +102,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     try {
         const QString db = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
-        fillLoans(db);
+        buildLoanDatabase(db, kLoans);
         const Cells cells = readCells(db);
         const QString out = QDir(folder.path()).filePath(u"借贷.xlsx"_s);
         std::vector<double> ours, raw;

@@ -2,11 +2,13 @@
 // (against opening it on 10,000 entries), saving one entry with 1,000 already staged (against a
 // raw insert), and the close that moves 10,000 staged entries into 收支表, half of them already
 // stored (against raw SQLite doing the same check, insert and delete with prepared statements in
-// one transaction). Prints
+// one transaction), and the import of 100,000 staged spreadsheet entries, half of them already
+// stored (against raw SQLite doing the same lookups, checks and inserts). Prints
 //   name: ours=… ms baseline=… ms ratio=…
 
 #include "BenchCommon.h"
 #include "BenchHost.h"
+#include "FieldCodec.h"
 #include "JzdbVfs.h"
 #include "frmRecord.h"
 
@@ -23,7 +25,9 @@ constexpr int kSmallRows = 10000;
 constexpr int kLoans = 10000;
 constexpr int kStagedForSave = 1000;
 constexpr int kStagedForClose = 10000;
+constexpr int kStagingRows = 100000;
 constexpr int kRuns = 5;
+constexpr int kImportRuns = 3;
 
 void addLoans(const QString &path)
 {
@@ -55,8 +59,9 @@ void stage(const QString &path, int count)
         Connection::Transaction transaction(*db);
         db->execute(u"INSERT INTO 临时表 SELECT 收支日期, 内容分类, 收支金额, 备注, 收支类别 FROM "
                     u"收支表 WHERE rowid % 200 = 0 LIMIT %1"_s.arg(count / 2));
-        db->execute(u"INSERT INTO 临时表 SELECT 收支日期, 内容分类, 收支金额 + 0.0037, 备注, "
-                    u"收支类别 FROM 收支表 WHERE rowid % 200 = 100 LIMIT %1"_s.arg(count - count / 2));
+        db->execute(
+            u"INSERT INTO 临时表 SELECT 收支日期, 内容分类, 收支金额 + 0.0037, 备注, "
+            u"收支类别 FROM 收支表 WHERE rowid % 200 = 100 LIMIT %1"_s.arg(count - count / 2));
         transaction.commit();
     }
     DbFileHeader::lock(path);
@@ -195,6 +200,112 @@ double closeRaw(const QString &path, qint64 &moved)
     return ms;
 }
 
+// --- import_entries ------------------------------------------------------------------------
+
+// EXCEL收支临时表 with `count` rows: every other one a copy of a stored entry, the rest new.
+void fillStaging(const QString &mainPath, const QString &stagingPath, int count)
+{
+    DbFileHeader::unlock(mainPath);
+    const auto main = Connection::openFile(mainPath);
+    DbFileHeader::lock(mainPath);
+    const auto staging = Connection::openFile(stagingPath);
+    Connection::Transaction transaction(*staging);
+    Statement source = main->prepare(u"SELECT 收支日期, 内容分类, 收支金额, 备注 FROM 收支表 WHERE "
+                                     u"rowid % 10 = 0 LIMIT "_s +
+                                     QString::number(count));
+    Statement insert = staging->prepare(u"INSERT INTO EXCEL收支临时表 VALUES (?, ?, ?, ?)"_s);
+    for (int i = 0; source.step(); ++i) {
+        for (int c = 0; c < 4; ++c)
+            insert.bind(c + 1, FieldCodec::read(source.handle(), c,
+                                                c == 0   ? FieldType::Date
+                                                : c == 2 ? FieldType::Currency
+                                                         : FieldType::Text));
+        if (i % 2)
+            insert.bind(
+                3, QVariant::fromValue(
+                       FieldCodec::read(source.handle(), 2, FieldType::Currency).value<Money>() +
+                       Money::fromUnits(37)));
+        insert.run();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+double importOurs(const QString &folder)
+{
+    BenchHost host(folder);
+    frmRecord record(host);
+    record.Form_Load();
+    const double ms = timed([&] { record.Command2_Click(); });
+    if (host.messages != 1)
+        note("import: unexpected messages");
+    return ms;
+}
+
+double importRaw(const QString &mainPath, const QString &stagingPath, qint64 &added)
+{
+    DbFileHeader::unlock(mainPath);
+    sqlite3 *db = rawOpen(mainPath, jzdb::kVfsName);
+    DbFileHeader::lock(mainPath);
+    sqlite3 *staging = rawOpen(stagingPath, jzdb::kVfsName);
+    rawExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-8192");
+    added = 0;
+    const double ms = timed([&] {
+        rawExec(db, "BEGIN IMMEDIATE");
+        sqlite3_stmt *top = rawPrepare(db, u"SELECT coalesce(max(rowid), 0) FROM 收支表"_s);
+        check(sqlite3_step(top), db, "top");
+        const sqlite3_int64 storedUpTo = sqlite3_column_int64(top, 0);
+        sqlite3_finalize(top);
+        sqlite3_stmt *rows = rawPrepare(staging, u"SELECT 收支日期, 内容分类, 收支金额, 备注 "
+                                                 u"FROM EXCEL收支临时表 ORDER BY rowid"_s);
+        sqlite3_stmt *type = rawPrepare(
+            db, u"SELECT 收支类别 FROM 内容分类 WHERE 内容分类 = ? ORDER BY rowid LIMIT 1"_s);
+        sqlite3_stmt *find = rawPrepare(
+            db, u"SELECT 1 FROM 收支表 WHERE rowid <= ? AND 收支日期=? AND 内容分类=? AND "
+                u"收支金额=? AND (备注=? OR 备注 IS NULL) LIMIT 1"_s);
+        sqlite3_stmt *insert = rawPrepare(db, u"INSERT INTO 收支表 (收支日期, 内容分类, 收支金额, "
+                                              u"备注, 收支类别) VALUES (?, ?, ?, ?, ?)"_s);
+        auto text = [&](int c) {
+            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(rows, c)),
+                              sqlite3_column_bytes(rows, c));
+        };
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const QByteArray date = text(0), category = text(1), note = text(3);
+            const double amount = sqlite3_column_double(rows, 2);
+            bindText(type, 1, category);
+            check(sqlite3_step(type), db, "type");
+            const QByteArray kind(reinterpret_cast<const char *>(sqlite3_column_text(type, 0)));
+            sqlite3_reset(type);
+            sqlite3_bind_int64(find, 1, storedUpTo);
+            bindText(find, 2, date);
+            bindText(find, 3, category);
+            sqlite3_bind_double(find, 4, amount);
+            bindText(find, 5, note);
+            const bool stored = sqlite3_step(find) == SQLITE_ROW;
+            sqlite3_reset(find);
+            if (stored)
+                continue;
+            bindText(insert, 1, date);
+            bindText(insert, 2, category);
+            sqlite3_bind_double(insert, 3, amount);
+            if (sqlite3_column_type(rows, 3) == SQLITE_NULL)
+                sqlite3_bind_null(insert, 4);
+            else
+                bindText(insert, 4, note);
+            bindText(insert, 5, kind);
+            check(sqlite3_step(insert), db, "insert");
+            sqlite3_reset(insert);
+            ++added;
+        }
+        for (sqlite3_stmt *s : {rows, type, find, insert})
+            sqlite3_finalize(s);
+        rawExec(db, "COMMIT");
+    });
+    sqlite3_close_v2(staging);
+    sqlite3_close_v2(db);
+    return ms;
+}
+
 qint64 count(const QString &path, const QString &table)
 {
     DbFileHeader::unlock(path);
@@ -254,6 +365,21 @@ int main(int argc, char **argv)
                 note("close: ours and the baseline moved different rows");
         }
         print("close_transfer_10k", median(closeMs), median(closeBase));
+
+        const QString stagingDb = QDir(closing).filePath(u"XLSDB.MDB"_s);
+        fillStaging(largeDb, stagingDb, kStagingRows);
+        std::vector<double> importMs, importBase;
+        for (int run = 0; run < kImportRuns; ++run) {
+            copyFile(largeDb, closeDb);
+            importMs.push_back(importOurs(closing));
+            const qint64 addedOurs = count(closeDb, u"收支表"_s) - kLargeRows;
+            copyFile(largeDb, closeDb);
+            qint64 addedRaw = 0;
+            importBase.push_back(importRaw(closeDb, stagingDb, addedRaw));
+            if (addedOurs != addedRaw)
+                note("import: ours and the baseline added different rows");
+        }
+        print("import_entries_100k", median(importMs), median(importBase));
 
         stage(largeDb, kStagedForSave);
         std::vector<double> save, saveBase;

@@ -38,6 +38,7 @@ frmRecord::frmRecord(Host &host, QWidget *parent)
     SSTab1->setObjectName(u"SSTab1"_s);
     SSTab1->addTab(buildEntryTab(), u"收支记账"_s);
     SSTab1->addTab(buildLoanTab(), u"借贷记账与查询"_s);
+    connectImportButtons();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1);
     switchTabsByKeys(this, SSTab1);

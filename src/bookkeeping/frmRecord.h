@@ -2,6 +2,7 @@
 
 #include "ChildWindow.h"
 #include "DataControl.h"
+#include "StagingImport.h"
 
 class AmountBox;
 class DataGrid;
@@ -38,6 +39,18 @@ public slots:
     void Text2_KeyPress(int keyAscii);
     void Command1_Click();
     void DataGrid1_AfterUpdate();
+    void Command2_Click();
+
+    // Loans tab: the import.
+    void Command5_Click();
+
+    // Loans tab: entry, query and export.
+    void Check1_Click();
+    void Command3_Click();
+    void DataGrid2_RowColChange();
+    void Combo1_Click();
+    void Command4_Click();
+    void Command6_Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +65,16 @@ private:
     void refuseCategory();
     void showStagedTotals();
     void reportKeptStagedRows(int kept);
+    // Imports of the staging tables (frmRecordImports.cpp).
+    void connectImportButtons();
+    bool openStagingTable(const QString &table);
+    void runImport(const QString &table,
+                   StagingImport::Outcome (*import)(Connection &, Connection &,
+                                                    const StagingImport::Progress &));
+    // Loans tab: entry, query and export.
+    void refuseAmount(QWidget *box);
+    // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
+    void openLoans(const QString &source);
 
     Host &host_;
     bool unloading_ = false;

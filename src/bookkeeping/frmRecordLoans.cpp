@@ -6,9 +6,17 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "EnterPresses.h"
+#include "ExcelExport.h"
+#include "FieldCodec.h"
+#include "Guarded.h"
+#include "LoanSql.h"
+#include "Money.h"
 #include "Named.h"
+#include "Recordset.h"
+#include "RecordsetWalk.h"
 #include "TabOrder.h"
 #include "TextLimit.h"
+#include "claim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +31,61 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+using LoanSql::kBorrowed;
+using LoanSql::kLent;
+
+namespace {
+
+// A money field's value; Null counts as 0 (a row written outside the program may hold one).
+Money amountOrZero(const Recordset &loan, const QString &field)
+{
+    const QVariant value = FieldCodec::normalise(loan.value(field), FieldType::Currency, field);
+    return value.isNull() ? Money() : value.value<Money>();
+}
+
+// Sets the fields of the current (or new) row and saves it; a failure leaves nothing pending.
+template <typename Fill> void saveRow(Recordset &rows, Fill &&fill)
+{
+    try {
+        fill();
+        rows.update();
+    } catch (...) {
+        rows.cancelUpdate();
+        throw;
+    }
+}
+
+void addLoan(Recordset &loans, const QDate &date, const QString &name, Money amount,
+             const QString &type)
+{
+    loans.addNew();
+    saveRow(loans, [&] {
+        loans.setValue(u"借贷日期"_s, date);
+        loans.setValue(u"借贷姓名"_s, name);
+        loans.setValue(u"借贷金额"_s, QVariant::fromValue(amount));
+        loans.setValue(u"已还金额"_s, QVariant::fromValue(Money()));
+        loans.setValue(u"剩余金额"_s, QVariant::fromValue(amount));
+        loans.setValue(u"借贷类别"_s, type);
+    });
+}
+
+// Adds a repayment to the current loan: the repaid and the open amount, and one entry of the
+// repayment log ("2026/3/15 还款200；").
+void addRepayment(Recordset &loan, const QDate &date, Money payment)
+{
+    const Money repaid = amountOrZero(loan, u"已还金额"_s) + payment;
+    const Money open = amountOrZero(loan, u"借贷金额"_s) - repaid;
+    const QString log = loan.value(u"清算情况"_s).toString() + FieldCodec::display(date) +
+                        u" 还款"_s + payment.toString() + u"；"_s;
+    saveRow(loan, [&] {
+        loan.setValue(u"已还金额"_s, QVariant::fromValue(repaid));
+        loan.setValue(u"剩余金额"_s, QVariant::fromValue(open));
+        loan.setValue(u"清算情况"_s, log);
+    });
+}
+
+} // namespace
 
 QWidget *frmRecord::buildLoanTab()
 {
@@ -40,6 +103,8 @@ QWidget *frmRecord::buildLoanTab()
     Option1->setChecked(true);
     limitText(Text4, TextLimit::kName);
 
+    // One field a line, the buttons beside them, so the two frames fit side by side in a window
+    // of ordinary width.
     auto *entry = new QGridLayout(Frame1);
     auto *kind = new QHBoxLayout;
     kind->addWidget(Option1);
@@ -47,21 +112,18 @@ QWidget *frmRecord::buildLoanTab()
     kind->addSpacing(16);
     kind->addWidget(Check1);
     kind->addStretch();
-    entry->addLayout(kind, 0, 0, 1, 4);
-    entry->addWidget(new QLabel(u"借贷日期："_s), 1, 0);
-    entry->addWidget(DTPicker2, 1, 1);
-    entry->addWidget(new QLabel(u"借贷姓名："_s), 1, 2);
-    entry->addWidget(Text4, 1, 3);
-    entry->addWidget(new QLabel(u"借贷金额："_s), 2, 0);
-    entry->addWidget(Text3, 2, 1);
-    entry->addWidget(new QLabel(u"还款日期："_s), 3, 0);
-    entry->addWidget(DTPicker5, 3, 1);
-    entry->addWidget(new QLabel(u"还款金额："_s), 3, 2);
-    entry->addWidget(Text9, 3, 3);
-    entry->addWidget(Command3, 1, 4);
-    entry->addWidget(Command5, 2, 4);
+    entry->addLayout(kind, 0, 0, 1, 3);
+    const std::pair<const char16_t *, QWidget *> fields[] = {
+        {u"借贷日期：", DTPicker2}, {u"借贷姓名：", Text4}, {u"借贷金额：", Text3},
+        {u"还款日期：", DTPicker5}, {u"还款金额：", Text9},
+    };
+    for (int row = 1; const auto &[label, field] : fields) {
+        entry->addWidget(new QLabel(QString::fromUtf16(label)), row, 0);
+        entry->addWidget(field, row++, 1);
+    }
+    entry->addWidget(Command3, 1, 2);
+    entry->addWidget(Command5, 2, 2);
     entry->setColumnStretch(1, 1);
-    entry->setColumnStretch(3, 1);
 
     Frame2 = named(new QGroupBox(u"借贷查询"_s), u"Frame2"_s);
     DTPicker3 = named(new DatePicker, u"DTPicker3"_s);
@@ -75,35 +137,36 @@ QWidget *frmRecord::buildLoanTab()
     Text7 = named(new QLineEdit, u"Text7"_s);
     Text8 = named(new QLineEdit, u"Text8"_s);
     Combo1->setEditable(false);
-    Combo1->setMinimumWidth(110);
+    Combo1->setMinimumWidth(90);
     Combo2->setEditable(true);
     Combo2->setInsertPolicy(QComboBox::NoInsert);
-    Combo2->setMinimumWidth(110);
+    Combo2->setMinimumWidth(90);
     limitText(Combo2->lineEdit(), TextLimit::kName);
     for (QLineEdit *total : {Text5, Text6, Text7, Text8})
         total->setReadOnly(true);
 
+    // The criteria read as one sentence over two lines: 从 … 到 …, 按 … = ….
     auto *query = new QGridLayout(Frame2);
-    auto *criteria = new QHBoxLayout;
-    criteria->addWidget(new QLabel(u"从"_s));
-    criteria->addWidget(DTPicker3);
-    criteria->addWidget(new QLabel(u"到"_s));
-    criteria->addWidget(DTPicker4);
-    criteria->addWidget(new QLabel(u"按"_s));
-    criteria->addWidget(Combo1);
-    criteria->addWidget(new QLabel(u"="_s));
-    criteria->addWidget(Combo2, 1);
-    query->addLayout(criteria, 0, 0, 1, 4);
+    query->addWidget(new QLabel(u"从"_s), 0, 0);
+    query->addWidget(DTPicker3, 0, 1);
+    query->addWidget(new QLabel(u"到"_s), 0, 2);
+    query->addWidget(DTPicker4, 0, 3);
     query->addWidget(Command4, 0, 4);
-    query->addWidget(new QLabel(u"借  出："_s), 1, 0);
-    query->addWidget(Text5, 1, 1);
-    query->addWidget(new QLabel(u"借  入："_s), 1, 2);
-    query->addWidget(Text6, 1, 3);
+    query->addWidget(new QLabel(u"按"_s), 1, 0);
+    query->addWidget(Combo1, 1, 1);
+    query->addWidget(new QLabel(u"="_s), 1, 2);
+    query->addWidget(Combo2, 1, 3);
     query->addWidget(Command6, 1, 4);
-    query->addWidget(new QLabel(u"借出还款："_s), 2, 0);
-    query->addWidget(Text7, 2, 1);
-    query->addWidget(new QLabel(u"借入还款："_s), 2, 2);
-    query->addWidget(Text8, 2, 3);
+    query->addWidget(new QLabel(u"借  出："_s), 2, 0);
+    query->addWidget(Text5, 2, 1);
+    query->addWidget(new QLabel(u"借  入："_s), 2, 2);
+    query->addWidget(Text6, 2, 3);
+    query->addWidget(new QLabel(u"借出还款："_s), 3, 0);
+    query->addWidget(Text7, 3, 1);
+    query->addWidget(new QLabel(u"借入还款："_s), 3, 2);
+    query->addWidget(Text8, 3, 3);
+    query->setColumnStretch(1, 1);
+    query->setColumnStretch(3, 1);
 
     DataGrid2 = named(new DataGrid(host_), u"DataGrid2"_s);
     auto *page = new QWidget;
@@ -119,5 +182,153 @@ QWidget *frmRecord::buildLoanTab()
               Command4, Command6, Text5,    Text6,     Text7,     Text8,  DataGrid2->view()});
     enterPresses(Frame1, Command3);
     enterPresses(Frame2, Command4);
+
+    connect(Check1, &QCheckBox::toggled, this, &frmRecord::Check1_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmRecord::Command3_Click);
+    connect(DataGrid2, &DataGrid::RowColChange, this, &frmRecord::DataGrid2_RowColChange);
+    connect(Combo1, &QComboBox::activated, this, &frmRecord::Combo1_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmRecord::Command4_Click);
+    connect(Command6, &QPushButton::clicked, this, &frmRecord::Command6_Click);
     return page;
+}
+
+void frmRecord::openLoans(const QString &source)
+{
+    Adodc6.setRecordSource(source);
+    claim::withUnlocked(mainDb(), [&] { Adodc6.refresh(); });
+}
+
+// An amount that does not convert (a lone ".", beyond the range): said, and the box gets the
+// focus back; nothing is written.
+void frmRecord::refuseAmount(QWidget *box)
+{
+    host_.tell(u"请输入正确的金额！"_s);
+    box->setFocus();
+}
+
+void frmRecord::Check1_Click()
+{
+    const bool repayment = Check1->isChecked();
+    DTPicker5->setEnabled(repayment);
+    Text9->setReadOnly(!repayment);
+}
+
+void frmRecord::Command3_Click()
+{
+    if (Text4->text().isEmpty() || Text3->text().isEmpty()) {
+        host_.ask(u"请输入数据！"_s, u"提示"_s, Host::Buttons::Ok);
+        return;
+    }
+    const std::optional<Money> amount = Money::parse(Text3->text());
+    if (!amount)
+        return refuseAmount(Text3);
+    const QDate date = DTPicker2->value();
+    const QString name = Text4->text();
+    const QString type = Option1->isChecked() ? kLent : kBorrowed;
+    guarded(host_, [&] {
+        openLoans(LoanSql::loanMatch(date, name, *amount, type));
+        Recordset &found = Adodc6.recordset();
+        if (Check1->isChecked()) {
+            if (Text9->text().isEmpty())
+                return host_.tell(u"请输入还款金额！"_s);
+            const std::optional<Money> payment = Money::parse(Text9->text());
+            if (!payment)
+                return refuseAmount(Text9);
+            if (found.recordCount() == 0)
+                return host_.tell(u"未找到还款所匹配的借贷记录！"_s);
+            addRepayment(found, DTPicker5->value(), *payment);
+        } else {
+            if (found.recordCount() > 0)
+                return host_.tell(u"该记录已存在！"_s);
+            addLoan(found, date, name, *amount, type);
+        }
+        openLoans(LoanSql::allLoans());
+        DataGrid2->bind(Adodc6.sharedRecordset());
+        Text3->clear();
+        Text4->clear();
+        Text9->clear();
+    });
+}
+
+// The selected loan goes into the entry boxes (date, name, amount, type), ready for a
+// repayment. A row without a date stops the copy there.
+void frmRecord::DataGrid2_RowColChange()
+{
+    const RecordsetModel *loans = DataGrid2->model();
+    const int row = DataGrid2->view()->currentIndex().row();
+    if (!loans || row < 0)
+        return;
+    const QDate date = loans->recordset().valueAt(row, 0).toDate();
+    if (!date.isValid())
+        return;
+    const auto cell = [&](int column) { return loans->index(row, column).data().toString(); };
+    DTPicker2->setValue(date);
+    Text4->setText(cell(1));
+    Text3->setText(cell(2));
+    if (cell(5) == kLent)
+        Option1->setChecked(true);
+    else if (cell(5) == kBorrowed)
+        Option2->setChecked(true);
+}
+
+void frmRecord::Combo1_Click()
+{
+    const QString column = Combo1->currentText();
+    if (column.isEmpty())
+        return;
+    guarded(host_, [&] {
+        openLoans(LoanSql::distinctValues(column));
+        Recordset &values = Adodc6.recordset();
+        if (values.recordCount() == 0)
+            return;
+        Combo2->clear();
+        addColumnToList(Combo2, values, values.fieldName(0));
+        Combo2->setCurrentIndex(-1);
+        Combo2->clearEditText();
+    });
+}
+
+void frmRecord::Command4_Click()
+{
+    LoanSql::LoanQuery query{DTPicker3->value(), DTPicker4->value(), QString(), QString()};
+    if (const QString value = Combo2->currentText(); !value.isEmpty()) {
+        query.column = Combo1->currentText();
+        if (query.column.isEmpty()) {
+            host_.tell(u"请先在“按”中选择要查询的项目！"_s);
+            Combo1->setFocus();
+            return;
+        }
+        if (LoanSql::isMoneyColumn(query.column)) {
+            const std::optional<Money> amount = Money::parse(value);
+            if (!amount)
+                return refuseAmount(Combo2);
+            query.value = *amount;
+        } else {
+            query.value = value;
+        }
+    }
+    guarded(host_, [&] {
+        openLoans(query.select());
+        if (Adodc6.recordset().recordCount() == 0)
+            return host_.tell(u"没有符合条件的记录！"_s);
+        const LoanSql::Totals totals = LoanSql::totals(*Adodc6.connection(), query);
+        DataGrid2->bind(Adodc6.sharedRecordset());
+        Text5->setText(totals.lent.toString());
+        Text6->setText(totals.borrowed.toString());
+        Text7->setText(totals.lentRepaid.toString());
+        Text8->setText(totals.borrowedRepaid.toString());
+    });
+}
+
+// The loans the grid lists go to a workbook the user names. A column pick, or a save or query
+// refused with a message, leaves Adodc6 on other rows than the grid shows (the column's values,
+// the search, an empty result): Adodc6 is then pointed at the grid's rows again first.
+void frmRecord::Command6_Click()
+{
+    guarded(host_, [&] {
+        const RecordsetModel *listed = DataGrid2->model();
+        if (listed && &listed->recordset() != Adodc6.sharedRecordset().get())
+            openLoans(listed->recordset().source());
+        claim::ExportToExcel(Adodc6, [&] { return host_.saveFileName(this); });
+    });
 }

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,8 @@ QString placeFile(const Host &host)
 {
     return ProgramFiles::inFolder(host, u"jizhang.ini"_s);
 }
+
+const QKeySequence kCloseChild(Qt::CTRL | Qt::Key_F4);
 
 } // namespace
 
@@ -49,6 +52,11 @@ frmMain::frmMain(Host &host, QWidget *parent)
     addMenuItem(help, u"help_readme"_s, u"说明(&R)"_s, &frmMain::help_readme_Click);
     help->addSeparator()->setObjectName(u"help_line1"_s);
     addMenuItem(help, u"help_about"_s, u"关于(&A)"_s, &frmMain::help_about_Click);
+    // Ctrl+F4 closes the child window in front, with its own close handler.
+    connect(new QShortcut(kCloseChild, this), &QShortcut::activated, this, [this] {
+        if (QMdiSubWindow *front = mdiArea_->activeSubWindow())
+            front->close();
+    });
 
     MDIForm_Load();
 }
@@ -103,6 +111,10 @@ template <typename Window> Window *frmMain::showChild(QPointer<Window> &slot)
     slot = window;
     QMdiSubWindow *frame = mdiArea_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // Each child's own menu would claim Ctrl+F4 too, and several claims cancel each other out.
+    for (QAction *item : frame->systemMenu()->actions())
+        item->setShortcuts(item->shortcuts().contains(kCloseChild) ? QList<QKeySequence>()
+                                                                   : item->shortcuts());
     window->Form_Load();
     if (slot) // a load that failed may have closed the window again
         frame->show();

@@ -299,9 +299,9 @@ Statement Connection::prepare(const JetDialect::Translated &translated)
     sqlite3_stmt *stmt = nullptr;
     bool cached = false;
     auto found = cache_.find(translated.text);
-    if (found != cache_.end() && !found->inUse) {
+    if (found != cache_.end() && !busy_.contains(found->stmt)) {
         stmt = found->stmt;
-        found->inUse = true;
+        busy_.insert(stmt);
         ages_.splice(ages_.begin(), ages_, found->age);
         cached = true;
     } else if (found == cache_.end()) {
@@ -310,7 +310,7 @@ Statement Connection::prepare(const JetDialect::Translated &translated)
             // Drop the least recently used statement that nobody is using.
             for (auto it = ages_.rbegin(); it != ages_.rend(); ++it) {
                 auto victim = cache_.find(*it);
-                if (!victim->inUse) {
+                if (!busy_.contains(victim->stmt)) {
                     sqlite3_finalize(victim->stmt);
                     ages_.erase(std::next(it).base());
                     cache_.erase(victim);
@@ -319,7 +319,8 @@ Statement Connection::prepare(const JetDialect::Translated &translated)
             }
         }
         ages_.push_front(translated.text);
-        cache_.insert(translated.text, {stmt, true, ages_.begin()});
+        cache_.insert(translated.text, {stmt, ages_.begin()});
+        busy_.insert(stmt);
         cached = true;
     } else {
         stmt = compile(translated.text); // the cached copy is busy: a private one
@@ -338,11 +339,7 @@ void Connection::release(sqlite3_stmt *stmt, bool cached)
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    for (CachedStatement &entry : cache_)
-        if (entry.stmt == stmt) {
-            entry.inUse = false;
-            return;
-        }
+    busy_.remove(stmt);
 }
 
 void Connection::execute(const QString &sql)

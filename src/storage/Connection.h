@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <QHash>
+#include <QSet>
 #include <list>
 #include <memory>
 
@@ -133,7 +134,6 @@ private:
     struct CachedStatement
     {
         sqlite3_stmt *stmt;
-        bool inUse;
         std::list<QString>::iterator age;
     };
 
@@ -143,6 +143,7 @@ private:
     int headerFd_ = -1;   // the file kept open for reading its header (-1: read it by path)
     int rowCounter_ = -1; // unknown, 0 or 1
     QHash<QString, CachedStatement> cache_;
+    QSet<sqlite3_stmt *> busy_; // cached statements handed out and not yet released
     QHash<QString, std::shared_ptr<const Memo>> memos_;
     std::list<QString> ages_; // most recently used first
 };

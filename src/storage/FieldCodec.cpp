@@ -102,7 +102,7 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
             date = value.toDateTime().date();
         else if (value.userType() == QMetaType::QString)
             date = dateFromText(value.toString());
-        if (!date.isValid())
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
             refuse(fieldName, value, u"日期"_s);
         return date;
     }
@@ -129,10 +129,25 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
 QVariant toEngine(const QVariant &normalised)
 {
     if (normalised.userType() == QMetaType::QDate)
-        return normalised.toDate().toString(u"yyyy-MM-dd"_s);
+        return isoText(normalised.toDate());
     if (normalised.userType() == qMetaTypeId<Money>())
         return normalised.value<Money>().toDouble();
     return normalised;
+}
+
+// Written digit by digit: this runs for every date of every statement.
+QString isoText(const QDate &date)
+{
+    const int parts[] = {date.year(), date.month(), date.day()};
+    QChar text[10];
+    qsizetype n = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0)
+            text[n++] = u'-';
+        for (int scale = part == 0 ? 1000 : 10; scale > 0; scale /= 10)
+            text[n++] = QChar(u'0' + parts[part] / scale % 10);
+    }
+    return QString(text, n);
 }
 
 QString display(const QVariant &value)

@@ -26,6 +26,9 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
 // The engine form of a normalised value: ISO text for dates, the nearest double for money.
 QVariant toEngine(const QVariant &normalised);
 
+// yyyy-MM-dd: how the tables hold a date (a valid date of the years 1 to 9999).
+QString isoText(const QDate &date);
+
 // Text for grids and lists: dates yyyy/M/d, money in plain decimal, Null as "".
 QString display(const QVariant &value);
 

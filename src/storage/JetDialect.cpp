@@ -1,5 +1,6 @@
 #include "JetDialect.h"
 
+#include "FieldCodec.h"
 #include "SqlLexer.h"
 #include "StorageError.h"
 
@@ -42,22 +43,12 @@ QVariant numberValue(QStringView text)
     return text.toDouble(); // beyond 64 bits SQLite reads an integer literal as real too
 }
 
-// yyyy-MM-dd, written digit by digit: this runs for every date of every statement.
 QString isoDate(const QString &sql, const Token &token)
 {
     const QDate date = parseDateLiteral(token.text(sql).sliced(1, token.end - token.begin - 2));
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         throw StorageError(u"SQL语句中的日期无效：%1"_s.arg(token.text(sql)));
-    const int parts[] = {date.year(), date.month(), date.day()};
-    QChar text[10];
-    qsizetype n = 0;
-    for (int part = 0; part < 3; ++part) {
-        if (part > 0)
-            text[n++] = u'-';
-        for (int scale = part == 0 ? 1000 : 10; scale > 0; scale /= 10)
-            text[n++] = QChar(u'0' + parts[part] / scale % 10);
-    }
-    return QString(text, n);
+    return FieldCodec::isoText(date);
 }
 
 std::vector<Token> significant(const std::vector<Token> &tokens)
@@ -73,15 +64,25 @@ std::vector<Token> significant(const std::vector<Token> &tokens)
 
 QDate parseDateLiteral(QStringView text)
 {
+    text = text.trimmed();
     const QChar sep = text.contains(u'/') ? u'/' : u'-';
-    const auto parts = text.trimmed().split(sep);
-    if (parts.size() != 3)
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : text) {
+        if (c == sep) {
+            if (++part > 2)
+                return QDate();
+        } else if (c >= u'0' && c <= u'9' && digits[part] < 4) {
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+            ++digits[part];
+        } else {
+            return QDate();
+        }
+    }
+    if (part != 2 || digits[0] != 4 || digits[1] == 0 || digits[2] == 0)
         return QDate();
-    bool okY = false, okM = false, okD = false;
-    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
-    if (!okY || !okM || !okD || parts[0].size() != 4)
-        return QDate();
-    return QDate(y, m, d);
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 Translated translate(const QString &sql, Values values)
@@ -108,6 +109,7 @@ Translated translate(const QString &sql, Values values)
 
     Translated out;
     out.text.reserve(sql.size());
+    out.arguments.reserve(8);
     qsizetype copied = 0; // the text before this offset is in out.text
     auto replace = [&](const Token &t, QStringView by) {
         out.text += QStringView(sql).sliced(copied, t.begin - copied);

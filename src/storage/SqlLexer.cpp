@@ -4,17 +4,24 @@ namespace SqlLexer {
 
 namespace {
 
+// ASCII tests first: every character of every statement passes through these.
 bool isWordStart(QChar c)
 {
-    return c.isLetter() || c == u'_' || c.unicode() >= 0x80;
-}
-bool isWordChar(QChar c)
-{
-    return isWordStart(c) || c.isDigit() || c == u'$';
+    const char16_t u = c.unicode();
+    return u >= 0x80 || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
 }
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+bool isWordChar(QChar c)
+{
+    return isWordStart(c) || isDigit(c) || c == u'$';
+}
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r') || (u >= 0x80 && c.isSpace());
 }
 
 // End of a token that runs to the closing character; a doubled closer stays inside.
@@ -58,15 +65,16 @@ qsizetype numberEnd(const QString &s, qsizetype i)
 std::vector<Token> tokenize(const QString &s)
 {
     std::vector<Token> tokens;
+    tokens.reserve(s.size() / 3);
     qsizetype i = 0;
     while (i < s.size()) {
         const QChar c = s[i];
         const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
         Kind kind = Kind::Punct;
         qsizetype end = i + 1;
-        if (c.isSpace()) {
+        if (isSpace(c)) {
             kind = Kind::Space;
-            while (end < s.size() && s[end].isSpace())
+            while (end < s.size() && isSpace(s[end]))
                 ++end;
         } else if (c == u'-' && next == u'-') {
             kind = Kind::Space;
@@ -123,7 +131,10 @@ QString unquoteString(QStringView token)
     QStringView inner = token.sliced(1);
     if (inner.endsWith(u'\''))
         inner.chop(1);
-    return inner.toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString value = inner.toString();
+    if (value.contains(u'\''))
+        value.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return value;
 }
 
 QString identifierName(QStringView token)

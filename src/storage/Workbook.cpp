@@ -1,10 +1,10 @@
 #include "Workbook.h"
 
+#include "FileCheck.h"
 #include "FileOps.h"
 #include "Money.h"
 #include "Sheet.h"
 #include "StorageError.h"
-#include "SystemError.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,8 +25,8 @@ namespace {
 
 [[noreturn]] void cannotSave(const QString &path, int error)
 {
-    throw StorageError(
-        u"无法保存文件“%1”：%2"_s.arg(QDir::toNativeSeparators(path), SystemError::reason(error)));
+    throw StorageError(u"无法保存文件“%1”：%2"_s.arg(QDir::toNativeSeparators(path),
+                                                     StorageError::systemReason(error)));
 }
 
 // A new, empty file beside `path` with a name of its own (permissions as for any new file).
@@ -187,7 +187,7 @@ void Workbook::saveAs(const QString &path)
         throw StorageError(u"无法生成文件“%1”：%2"_s.arg(
             QDir::toNativeSeparators(path),
             error ? u"临时文件夹 %1 %2"_s.arg(QDir::toNativeSeparators(QDir::tempPath()),
-                                              SystemError::reason(error))
+                                              StorageError::systemReason(error))
                   : QString::fromUtf8(lxw_strerror(rc))));
     }
     putInPlace(scratch_->fileName(), path);

@@ -1,7 +1,7 @@
 #include "XlsxReader.h"
 
+#include "FileCheck.h"
 #include "StorageError.h"
-#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,7 @@ class Archive
 public:
     explicit Archive(const QString &path) : path_(path)
     {
-        SystemError::requireReadableFile(path);
+        FileCheck::requireReadable(path);
         zip_ = unzOpen64(QFile::encodeName(path).constData());
         if (!zip_)
             throw StorageError(
@@ -350,7 +350,7 @@ private:
         if (column < 0 || column >= kMaxColumns)
             zip_.damaged(part_, u"单元格位置 %1 不对"_s.arg(ref));
         column_ = column;
-        const QString type = a.value(u"t"_s).toString();
+        const QStringView type = a.value(u"t"_s);
         const int style = a.value(u"s"_s).toInt();
 
         QString value, formula, inlineText;

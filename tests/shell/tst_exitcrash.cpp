@@ -116,38 +116,45 @@ void ExitCrashTest::killedAnywhereLosesNothing()
         return folder;
     };
 
-    // How long an exit takes when nothing stops it.
-    const Outcome full = runExit(freshFolder(-1), -1);
-    QVERIFY(full.finished);
-    const int span = int(full.elapsedMs) + 20;
+    // Kills spread over the whole exit, as long as one undisturbed exit takes. Every round must
+    // lose nothing; the spread must also reach both ends (most rounds killed part-way, some after
+    // the compaction). A machine whose speed changes under other load can miss the spread with
+    // one timing, so the timing is taken again and the rounds run again, up to three times.
+    int killed = 0, withBackup = 0, compacted = 0, span = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Outcome full = runExit(freshFolder(-1), -1);
+        QVERIFY(full.finished);
+        span = int(full.elapsedMs) + 20;
+        killed = withBackup = compacted = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const QString folder = freshFolder(round);
+            const int delay = span * round / kRounds + int(QRandomGenerator::global()->bounded(5));
+            const Outcome outcome = runExit(folder, delay);
+            killed += outcome.finished ? 0 : 1;
 
-    int killed = 0, withBackup = 0, compacted = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const QString folder = freshFolder(round);
-        const int delay = span * round / kRounds + int(QRandomGenerator::global()->bounded(5));
-        const Outcome outcome = runExit(folder, delay);
-        killed += outcome.finished ? 0 : 1;
-
-        const QString context = u"round %1, killed after %2 ms"_s.arg(round).arg(delay);
-        QCOMPARE(startAgainAndRead(folder) + u' ' + context, expected + u' ' + context);
-        QVERIFY2(!QFile::exists(QDir(folder).filePath(u"QMBB.MDB"_s)), qPrintable(context));
-        QVERIFY2(DbFileHeader::inspect(QDir(folder).filePath(u"QMDB.MDB"_s)) ==
-                     DbFileHeader::State::Locked,
-                 qPrintable(context));
-        const QByteArray main = fileBytes(QDir(folder).filePath(u"QMDB.MDB"_s));
-        compacted += main.size() < pristine.size() ? 1 : 0;
-        for (const QString &name : QDir(backups).entryList(QDir::Files | QDir::Hidden)) {
-            QVERIFY2(!name.startsWith(QString::fromLatin1(BackupCopy::kTemporaryPrefix)),
-                     qPrintable(context + u": temporary file left: "_s + name));
-            QVERIFY2(name.endsWith(u".bak"_s), qPrintable(context + u": "_s + name));
-            QVERIFY2(fileBytes(QDir(backups).filePath(name)) == main,
-                     qPrintable(context + u": backup differs from the database: "_s + name));
-            ++withBackup;
+            const QString context = u"round %1, killed after %2 ms"_s.arg(round).arg(delay);
+            QCOMPARE(startAgainAndRead(folder) + u' ' + context, expected + u' ' + context);
+            QVERIFY2(!QFile::exists(QDir(folder).filePath(u"QMBB.MDB"_s)), qPrintable(context));
+            QVERIFY2(DbFileHeader::inspect(QDir(folder).filePath(u"QMDB.MDB"_s)) ==
+                         DbFileHeader::State::Locked,
+                     qPrintable(context));
+            const QByteArray main = fileBytes(QDir(folder).filePath(u"QMDB.MDB"_s));
+            compacted += main.size() < pristine.size() ? 1 : 0;
+            for (const QString &name : QDir(backups).entryList(QDir::Files | QDir::Hidden)) {
+                QVERIFY2(!name.startsWith(QString::fromLatin1(BackupCopy::kTemporaryPrefix)),
+                         qPrintable(context + u": temporary file left: "_s + name));
+                QVERIFY2(name.endsWith(u".bak"_s), qPrintable(context + u": "_s + name));
+                QVERIFY2(fileBytes(QDir(backups).filePath(name)) == main,
+                         qPrintable(context + u": backup differs from the database: "_s + name));
+                ++withBackup;
+            }
+            QDir(folder).removeRecursively();
         }
-        QDir(folder).removeRecursively();
+        qInfo("exit takes %d ms; %d of %d rounds killed; %d compacted; %d with a backup", span,
+              killed, kRounds, compacted, withBackup);
+        if (killed > kRounds / 2 && compacted > 0 && compacted < kRounds)
+            break;
     }
-    qInfo("exit takes %d ms; %d of %d rounds killed; %d compacted; %d with a backup", span, killed,
-          kRounds, compacted, withBackup);
     QVERIFY(killed > kRounds / 2);
     QVERIFY(compacted > 0 && compacted < kRounds);
 }

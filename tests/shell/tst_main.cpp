@@ -4,6 +4,7 @@
 #include "ScriptedHost.h"
 #include "frmMain.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -90,6 +91,13 @@ void MainTest::eachChildAtMostOnce()
     QTRY_COMPARE(childNames(window).size(), 2);
     action(window, u"menu_database"_s)->trigger();
     QCOMPARE(childNames(window).size(), 3);
+
+    // Ctrl+F4 closes the child in front, whatever has the focus inside it.
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.mdiArea()->activeSubWindow()->widget()->findChild<QWidget *>(u"Combo3"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_COMPARE(childNames(window), (QStringList{u"frmSetting"_s, u"frmAnalyse"_s}));
 }
 
 void MainTest::closingClosesChildrenFirst()

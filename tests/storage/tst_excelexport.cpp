@@ -211,23 +211,29 @@ void ExcelExportTest::cancelWritesNothing()
 {
     ProgramFolder folder;
     const auto control = loans(folder, kLoans);
-    QTemporaryDir target;
+    QTemporaryDir target, scratch;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path())); // where the workbook is built
     int asked = 0;
+    qsizetype built = 0;
     claim::ExportToExcel(*control, [&] {
         ++asked;
+        built = filesIn(scratch.path()).size();
         return std::optional<QString>();
     });
+    qputenv("TMPDIR", tmpdir);
     QCOMPARE(asked, 1);
+    QCOMPARE(built, 1); // the workbook was built before the name was asked for
     QVERIFY(filesIn(target.path()).isEmpty());
-    QCOMPARE(QDir(QDir::tempPath()).entryList({u"jizhang-*"_s}, QDir::Files), QStringList());
+    QVERIFY(filesIn(scratch.path()).isEmpty());
 }
 
 void ExcelExportTest::failedSaveIsReported_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("read-only folder") << u"readonly"_s << u"没有权限"_s;
-    QTest::newRow("a folder of that name") << u"directory"_s << u"已有同名的文件夹"_s;
+    QTest::newRow("read-only folder") << u"readonly"_s << u"权限不足"_s;
+    QTest::newRow("a folder of that name") << u"directory"_s << u"是一个文件夹"_s;
     QTest::newRow("missing folder") << u"missing"_s << u"不存在"_s;
 }
 

@@ -64,6 +64,20 @@ QString ProgramFolder::queryMain(const QString &sql) const
     return FieldCodec::display(FieldCodec::read(query.handle(), 0, FieldType::Other));
 }
 
+QStringList ProgramFolder::rowsMain(const QString &sql, const QList<FieldType> &types) const
+{
+    auto connection = openMain();
+    Statement query = connection->prepare(sql);
+    QStringList rows;
+    while (query.step()) {
+        QStringList fields;
+        for (int c = 0; c < types.size(); ++c)
+            fields << FieldCodec::display(FieldCodec::read(query.handle(), c, types[c]));
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
 int ProgramFolder::lockByte() const
 {
     QFile f(mainDb());

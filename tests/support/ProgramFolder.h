@@ -1,6 +1,10 @@
 #pragma once
 
+#include "FieldCodec.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -28,6 +32,9 @@ public:
     void execMain(const QString &sql) const;
     // The first column of the first row of a query on QMDB.MDB, as text ("" for Null/no row).
     QString queryMain(const QString &sql) const;
+    // The rows of a query on QMDB.MDB, each as its fields' display texts joined by "|", the
+    // columns read as the given field types.
+    QStringList rowsMain(const QString &sql, const QList<FieldType> &types) const;
     // The byte at offset 1 of QMDB.MDB (0 when locked).
     int lockByte() const;
 

@@ -1,0 +1,99 @@
+#pragma once
+
+// The bookkeeping window opened on a test program folder, and keys delivered as the platform
+// delivers them, for the window's tests.
+#include "DataGrid.h"
+#include "DatePicker.h"
+#include "ProgramFolder.h"
+#include "ScriptedHost.h"
+#include "frmRecord.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+inline const QDateTime kNow(QDate(2026, 3, 15), QTime(20, 30));
+
+// Where the platform delivers a key: to an open pop-up (a completer's list) first, else to the
+// widget that has the focus.
+inline QWidget *keyTarget()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup ? popup : QApplication::focusWidget();
+}
+
+inline void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyTarget(), key, modifiers);
+}
+
+// Types text key by key, Chinese characters included, as the keyboard would (or into the
+// widget given).
+inline void type(const QString &text, QWidget *widget = nullptr)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget ? widget : keyTarget(), Qt::Key_unknown,
+                            QString(c), Qt::NoModifier);
+}
+
+struct Window
+{
+    explicit Window(ProgramFolder &folder, const QDateTime &now = kNow) : host(folder.path())
+    {
+        host.setNow(now);
+        record = new frmRecord(host);
+        record->Form_Load();
+    }
+    ~Window() { delete record; }
+    // Shows the window and gives it the keyboard.
+    void activate()
+    {
+        record->show();
+        QApplication::setActiveWindow(record);
+        QVERIFY(QTest::qWaitForWindowActive(record));
+    }
+    void close()
+    {
+        record->close();
+        delete record;
+        record = nullptr;
+    }
+    template <typename T> T *find(const QString &name) const
+    {
+        auto *found = record->findChild<T *>(name);
+        Q_ASSERT(found);
+        return found;
+    }
+    QComboBox *combo(int n) const { return find<QComboBox>(u"Combo%1"_s.arg(n)); }
+    QLineEdit *text(int n) const { return find<QLineEdit>(u"Text%1"_s.arg(n)); }
+    DatePicker *picker(int n) const { return find<DatePicker>(u"DTPicker%1"_s.arg(n)); }
+    DataGrid *grid(int n) const { return find<DataGrid>(u"DataGrid%1"_s.arg(n)); }
+    QPushButton *button(int n) const { return find<QPushButton>(u"Command%1"_s.arg(n)); }
+    QStringList items(int combo) const
+    {
+        QStringList list;
+        for (int i = 0; i < this->combo(combo)->count(); ++i)
+            list << this->combo(combo)->itemText(i);
+        return list;
+    }
+    // Types a category and leaves the box, as the Tab key does.
+    void enterCategory(const QString &category)
+    {
+        combo(3)->setEditText(category);
+        record->Combo3_LostFocus();
+    }
+    void stage(const QString &category, const QString &amount, const QString &note = QString())
+    {
+        enterCategory(category);
+        text(2)->setText(amount);
+        text(1)->setText(note);
+        button(1)->click();
+    }
+
+    ScriptedHost host;
+    frmRecord *record;
+};
