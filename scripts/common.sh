@@ -4,7 +4,7 @@
 JZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JZ_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev
              libsqlite3-dev libxlsxwriter-dev libminizip-dev fonts-noto-cjk fonts-wqy-microhei
-             qt6-translations-l10n dosfstools exfatprogs exfat-fuse fusefat)
+             qt6-translations-l10n dosfstools exfatprogs exfat-fuse fusefat poppler-utils)
 
 jz_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,12 +1,213 @@
 #include "frmAnalyse.h"
 
+#include "Chart.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DatePicker.h"
+#include "EnterPresses.h"
+#include "Guarded.h"
 #include "Host.h"
+#include "Named.h"
+#include "ProgramFiles.h"
+#include "RecordsetWalk.h"
+#include "StorageError.h"
+#include "TabKeys.h"
+#include "TabOrder.h"
+#include "claim.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-frmAnalyse::frmAnalyse(Host &host, QWidget *parent) : ChildWindow(parent), host_(host)
+namespace {
+
+QListWidget *list(const QString &name)
+{
+    auto *list = named(new QListWidget, name);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setMinimumWidth(84);
+    list->setMaximumWidth(130);
+    return list;
+}
+
+// A drop-down list: only listed choices can be taken, or (typed) any text may stand in it.
+QComboBox *comboBox(const QString &name, bool typed)
+{
+    auto *combo = named(new QComboBox, name);
+    combo->setEditable(typed);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumWidth(110);
+    combo->setMaxVisibleItems(20);
+    return combo;
+}
+
+} // namespace
+
+frmAnalyse::frmAnalyse(Host &host, QWidget *parent)
+    : ChildWindow(parent), host_(host), SSTab1(named(new QTabWidget, u"SSTab1"_s)),
+      DTPicker1(named(new DatePicker, u"DTPicker1"_s)),
+      DTPicker2(named(new DatePicker, u"DTPicker2"_s)),
+      CmdQuery(named(new QPushButton(u"查  询"_s), u"CmdQuery"_s)),
+      CmdSave(named(new QPushButton(u"导至EXCEL"_s), u"CmdSave"_s)),
+      CmdPrnt(named(new QPushButton(u"打  印"_s), u"CmdPrnt"_s)), List1(list(u"List1"_s)),
+      List3(list(u"List3"_s)), List2(list(u"List2"_s)), List4(list(u"List4"_s)),
+      Label30(named(new QLabel, u"Label30"_s)), Label33(named(new QLabel, u"Label33"_s)),
+      Label5(named(new QLabel, u"Label5"_s)), DataGrid1(named(new DataGrid(host), u"DataGrid1"_s)),
+      MSChart2(named(new Chart, u"MSChart2"_s)), MSChart3(named(new Chart, u"MSChart3"_s)),
+      Combo4(comboBox(u"Combo4"_s, false)), Combo5(comboBox(u"Combo5"_s, false)),
+      Combo6(comboBox(u"Combo6"_s, true)), Combo7(comboBox(u"Combo7"_s, true)),
+      MSChart1(named(new Chart, u"MSChart1"_s))
 {
     setObjectName(u"frmAnalyse"_s);
     setWindowTitle(u"数据分析"_s);
-    resize(720, 480);
+    SSTab1->addTab(queryTab(), u"收支查询"_s);
+    SSTab1->addTab(chartsTab(), u"收支分析"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(SSTab1);
+    switchTabsByKeys(this, SSTab1);
+    DTPicker1->setFocus(); // the window opens on the start date
+    resize(980, 660);
+
+    CmdSave->setEnabled(false);
+    CmdPrnt->setEnabled(false);
+    MSChart2->setChartType(Chart::Type::Bar);
+    MSChart3->setChartType(Chart::Type::Pie);
+
+    connect(CmdQuery, &QPushButton::clicked, this, &frmAnalyse::CmdQuery_Click);
+    connect(CmdSave, &QPushButton::clicked, this, &frmAnalyse::CmdSave_Click);
+    connect(CmdPrnt, &QPushButton::clicked, this, &frmAnalyse::CmdPrnt_Click);
+    // A list's Click is a change of its selected row, by mouse or keyboard.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &frmAnalyse::List1_Click);
+    connect(List2, &QListWidget::itemSelectionChanged, this, &frmAnalyse::List2_Click);
+    connect(List3, &QListWidget::itemSelectionChanged, this, &frmAnalyse::List3_Click);
+    connect(List4, &QListWidget::itemSelectionChanged, this, &frmAnalyse::List4_Click);
+    // A combo box's Click is a choice from its list; typed text starts nothing.
+    connect(Combo4, &QComboBox::activated, this, &frmAnalyse::Combo4_Click);
+    connect(Combo5, &QComboBox::activated, this, &frmAnalyse::Combo5_Click);
+    connect(Combo6, &QComboBox::activated, this, &frmAnalyse::Combo6_Click);
+    connect(Combo7, &QComboBox::activated, this, &frmAnalyse::Combo7_Click);
+}
+
+QWidget *frmAnalyse::queryTab()
+{
+    auto *page = new QWidget;
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(u"从"_s));
+    top->addWidget(DTPicker1);
+    top->addSpacing(8);
+    top->addWidget(new QLabel(u"到"_s));
+    top->addWidget(DTPicker2);
+    top->addSpacing(16);
+    for (QPushButton *button : {CmdQuery, CmdSave, CmdPrnt}) {
+        button->setMinimumWidth(90);
+        top->addWidget(button);
+    }
+    top->addStretch(1);
+
+    auto *lists = new QGridLayout;
+    const std::pair<const char16_t *, QListWidget *> columns[] = {
+        {u"收支分类", List1}, {u"金额", List3}, {u"收支分项", List2}, {u"金额", List4}};
+    for (int c = 0; c < 4; ++c) {
+        lists->addWidget(new QLabel(QString::fromUtf16(columns[c].first)), 0, c);
+        lists->addWidget(columns[c].second, 1, c);
+    }
+    auto *totals = new QHBoxLayout;
+    for (QLabel *label : {Label30, Label33, Label5}) {
+        label->setMinimumWidth(100);
+        totals->addWidget(label);
+    }
+    lists->addLayout(totals, 2, 0, 1, 4);
+    DataGrid1->setMinimumWidth(380);
+
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(lists, 0);
+    middle->addWidget(DataGrid1, 1);
+
+    auto *charts = new QHBoxLayout;
+    charts->addWidget(MSChart2, 1);
+    charts->addWidget(MSChart3, 1);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(charts, 1);
+
+    tabOrder({DTPicker1, DTPicker2, CmdQuery, CmdSave, CmdPrnt, List1, List3, List2, List4,
+              DataGrid1->view()});
+    enterPresses(page, CmdQuery);
+    return page;
+}
+
+QWidget *frmAnalyse::chartsTab()
+{
+    auto *page = new QWidget;
+    auto *choices = new QHBoxLayout;
+    const std::pair<const char16_t *, QComboBox *> combos[] = {
+        {u"收支分类", Combo4}, {u"按", Combo5}, {u"从", Combo6}, {u"到", Combo7}};
+    for (const auto &[caption, combo] : combos) {
+        auto *label = new QLabel(QString::fromUtf16(caption));
+        label->setBuddy(combo);
+        choices->addWidget(label);
+        choices->addWidget(combo);
+        choices->addSpacing(8);
+    }
+    choices->addStretch(1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(choices);
+    layout->addWidget(MSChart1, 1);
+    tabOrder({Combo4, Combo5, Combo6, Combo7});
+    return page;
+}
+
+QString frmAnalyse::mainDb() const
+{
+    return ProgramFiles::mainDb(host_);
+}
+
+void frmAnalyse::Form_Load()
+{
+    const QDate today = host_.now().date();
+    DTPicker1->setValue(QDate(today.year(), today.month(), 1));
+    DTPicker2->setValue(today);
+    for (QLabel *label : {Label30, Label33, Label5})
+        label->clear();
+
+    // A failure here is told; the window still opens, with only the fixed series to chart.
+    const bool opened = guarded(host_, [&] {
+        claim::withUnlocked(mainDb(), [&] {
+            const QString connection = ConnectionText::formA(mainDb());
+            for (DataControl *control : {&Adodc1, &Adodc2, &Adodc3})
+                control->setConnectionString(connection);
+            Adodc2.setRecordSource(u"收支类别"_s);
+            Adodc2.refresh();
+        });
+    });
+
+    for (QComboBox *combo : {Combo4, Combo5, Combo6, Combo7})
+        combo->clear();
+    Combo5->addItems({u"月份"_s, u"年份"_s, u"日期"_s});
+
+    MSChart1->setChartType(Chart::Type::Line);
+    MSChart1->setColumnCount(1);
+    MSChart1->setColumn(1);
+
+    Combo4->addItems({u"总收入"_s, u"总支出"_s});
+    if (opened) {
+        // Rows that cannot be read are passed over: the two fixed series always stay.
+        try {
+            addColumnToList(Combo4, Adodc2.recordset(), u"收支类别"_s);
+        } catch (const StorageError &) {
+        }
+    }
+    Combo4->setCurrentIndex(-1);
+    Combo5->setCurrentIndex(-1);
 }

@@ -1,10 +1,28 @@
 #pragma once
 
 #include "ChildWindow.h"
+#include "DataControl.h"
+#include "Groups.h"
 
+#include <vector>
+
+class Chart;
+class DataGrid;
+class DatePicker;
 class Host;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class WorkProgress;
 
-// The analysis window (queries, charts, the printed report).
+// The analysis window. Tab "收支查询": the entries of a date range grouped by type and category
+// with sums, totals and two charts, narrowed to one type or category, exported or printed.
+// Tab "收支分析": a line chart of one series by month, year or day.
+//
+// The code is split by concern: frmAnalyse.cpp (layout, Form_Load), QueryTab.cpp, ChartsTab.cpp
+// and PrintedReport.cpp.
 class frmAnalyse : public ChildWindow
 {
     Q_OBJECT
@@ -12,6 +30,65 @@ class frmAnalyse : public ChildWindow
 public:
     explicit frmAnalyse(Host &host, QWidget *parent = nullptr);
 
+public slots:
+    void Form_Load() override;
+    // Tab 0.
+    void CmdQuery_Click();
+    void List1_Click();
+    void List2_Click();
+    void List3_Click();
+    void List4_Click();
+    void CmdSave_Click();
+    void CmdPrnt_Click();
+    // Tab 1.
+    void Combo4_Click();
+    void Combo5_Click();
+    void Combo6_Click();
+    void Combo7_Click();
+
 private:
+    QWidget *queryTab();
+    QWidget *chartsTab();
+    QString mainDb() const;
+
+    // Points Adodc3 at a record source (inside the unlock and lock of the main database);
+    // false, after a message, when that fails.
+    bool showResult(const QString &source);
+    void rebindGrid();
+    std::vector<Group> groupsOfResult(const QString &amounts, const AnalysisSql::Reading &reading,
+                                      const QString &column, WorkProgress &progress) const;
+    void showTypeGroups(const std::vector<Group> &groups);
+    void drawExpensePie(const std::vector<Group> &groups, Money expenseTotal);
+    void drawTypeBars(const std::vector<Group> &groups);
+
+    void drawLineChart();
+
     Host &host_;
+    DataControl Adodc1; // the charts tab's record source
+    DataControl Adodc2; // 收支类别, read once for Combo4
+    DataControl Adodc3; // the current query result, shown by DataGrid1
+
+    QTabWidget *SSTab1;
+    // Tab 0.
+    DatePicker *DTPicker1;
+    DatePicker *DTPicker2;
+    QPushButton *CmdQuery;
+    QPushButton *CmdSave;
+    QPushButton *CmdPrnt;
+    QListWidget *List1;
+    QListWidget *List3;
+    QListWidget *List2;
+    QListWidget *List4;
+    QLabel *Label30;
+    QLabel *Label33;
+    QLabel *Label5;
+    DataGrid *DataGrid1;
+    Chart *MSChart2;
+    Chart *MSChart3;
+    // Tab 1.
+    QComboBox *Combo4;
+    QComboBox *Combo5;
+    QComboBox *Combo6;
+    QComboBox *Combo7;
+    Chart *MSChart1;
 };

@@ -1,0 +1,281 @@
+// The analysis window on a main database of 1,000,000 entries over ten years: the query of one
+// year and of all ten (groups, sums, totals, grid and charts), the monthly line chart over ten
+// years, and the printed report of 10,000 entries to PDF. Each against raw SQLite (and, for the
+// report, a bare QPainter) doing the same work in the same run. Prints
+//   name: ours=… ms baseline=… ms ratio=…
+
+#include "BenchCommon.h"
+#include "BenchHost.h"
+#include "DatePicker.h"
+#include "JzdbVfs.h"
+#include "frmAnalyse.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kReportRows = 10000;
+constexpr int kRuns = 7;
+
+// The benchmarks' Host, whose printer dialog prints to the next PDF file named, if any.
+class PrintingHost : public BenchHost
+{
+public:
+    using BenchHost::BenchHost;
+    bool choosePrinter(QWidget *, QPrinter &printer) override
+    {
+        if (pdf.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    }
+    QString pdf;
+};
+
+// The analysis window on a program folder, shown as the user sees it.
+struct Window
+{
+    explicit Window(const QString &folder) : host(folder), analyse(host)
+    {
+        analyse.Form_Load();
+        analyse.resize(1200, 800);
+        analyse.show();
+        QCoreApplication::processEvents();
+    }
+    template <typename T> T *find(const QString &name) const
+    {
+        return analyse.findChild<T *>(name);
+    }
+    // The query as the button runs it, with the charts drawn.
+    double query(const QDate &from, const QDate &to)
+    {
+        find<DatePicker>(u"DTPicker1"_s)->setValue(from);
+        find<DatePicker>(u"DTPicker2"_s)->setValue(to);
+        const double ms = timed([&] {
+            analyse.CmdQuery_Click();
+            QCoreApplication::sendPostedEvents();
+        });
+        if (find<QListWidget>(u"List1"_s)->count() == 0)
+            note("the query found no groups");
+        return ms;
+    }
+    void choose(int n, const QString &text) const
+    {
+        auto *combo = find<QComboBox>(u"Combo%1"_s.arg(n));
+        const int index = combo->findText(text);
+        if (index < 0)
+            note(qPrintable(u"no choice %1"_s.arg(text)));
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    PrintingHost host;
+    frmAnalyse analyse;
+};
+
+sqlite3 *openPlain(const QString &plain)
+{
+    sqlite3 *db = rawOpen(plain, nullptr);
+    rawExec(db, "PRAGMA cache_size=-8192");
+    return db;
+}
+
+// Raw SQLite computing the query's groups: the rows of the range in date order, each type's
+// exact sum in the order of its first appearance.
+double queryRaw(const QString &plain, const QDate &from, const QDate &to)
+{
+    sqlite3 *db = openPlain(plain);
+    const double ms = timed([&] {
+        sqlite3_stmt *rows = rawPrepare(db, u"SELECT 收支类别, 收支金额 FROM 收支表 WHERE 收支日期 "
+                                            u"BETWEEN ? AND ? ORDER BY 收支日期"_s);
+        const QByteArray a = from.toString(Qt::ISODate).toUtf8();
+        const QByteArray b = to.toString(Qt::ISODate).toUtf8();
+        bindText(rows, 1, a);
+        bindText(rows, 2, b);
+        std::vector<std::pair<QByteArray, qint64>> groups;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(rows, 0)),
+                                  sqlite3_column_bytes(rows, 0));
+            const auto units = qint64(std::llround(sqlite3_column_double(rows, 1) * 10000));
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&](const auto &g) { return g.first == type; });
+            if (group == groups.end())
+                groups.emplace_back(type, units);
+            else
+                group->second += units;
+        }
+        sqlite3_finalize(rows);
+        if (groups.empty())
+            note("the raw query found no groups");
+    });
+    sqlite3_close_v2(db);
+    return ms;
+}
+
+// Raw SQLite computing the monthly chart's sums of the expense types over a range.
+double monthlyRaw(const QString &plain, const QDate &from, const QDate &to)
+{
+    sqlite3 *db = openPlain(plain);
+    const double ms = timed([&] {
+        sqlite3_stmt *sums = rawPrepare(
+            db,
+            u"SELECT substr(收支日期, 1, 7), SUM(收支金额) FROM 收支表 WHERE 收支日期 BETWEEN ? "
+            u"AND ? AND substr(收支类别, -2) = '支出' GROUP BY 1 ORDER BY 1"_s);
+        const QByteArray a = from.toString(Qt::ISODate).toUtf8();
+        const QByteArray b = to.toString(Qt::ISODate).toUtf8();
+        bindText(sums, 1, a);
+        bindText(sums, 2, b);
+        int months = 0;
+        while (sqlite3_step(sums) == SQLITE_ROW)
+            ++months;
+        sqlite3_finalize(sums);
+        if (months != 120)
+            note("the raw monthly sums are not 120 months");
+    });
+    sqlite3_close_v2(db);
+    return ms;
+}
+
+// A bare QPainter printing the same pages from raw SQLite rows: title, page line, date line,
+// header and rules, and the five columns of each row in the report font.
+double reportRaw(const QString &plain, const QString &pdf)
+{
+    sqlite3 *db = openPlain(plain);
+    const double ms = timed([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QPainter painter(&printer);
+        const double scale = printer.resolution() / 1440.0;
+        QFont font(u"WenQuanYi Micro Hei"_s);
+        font.setPointSize(8);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &printer);
+        auto text = [&](double x, double y, const QString &s) {
+            painter.drawText(QPointF(x * scale, y * scale + metrics.ascent()), s);
+        };
+        auto rule = [&](double y) {
+            painter.drawLine(QPointF(1800 * scale, y * scale), QPointF(10100 * scale, y * scale));
+        };
+        sqlite3_stmt *rows = rawPrepare(db, u"SELECT * FROM 收支表 ORDER BY 收支日期"_s);
+        int r = 80, page = 0;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            if (r == 80) {
+                if (page++)
+                    printer.newPage();
+                r = 0;
+                text(5000, 700, u"收支报表"_s);
+                text(8700, 1000, u"第%1页 共%2页"_s.arg(page).arg(kReportRows / 80));
+                text(8700, 1200, u"12-12-2026日打印"_s);
+                for (int y = 1395; y < 16000; y += 1800)
+                    rule(y);
+                for (int x : {1990, 3490, 4990, 6490, 7990})
+                    text(x, 1400, u"表头"_s);
+            }
+            const double y = 1600 + 180 * r++;
+            auto column = [&](int c) {
+                return QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(rows, c)));
+            };
+            text(1920, y, QDate::fromString(column(0), Qt::ISODate).toString(u"yyyy/M/d"_s));
+            text(3490, y, column(1));
+            const QString amount =
+                u"￥"_s + Money::fromDouble(sqlite3_column_double(rows, 2))->toString();
+            text(5630 - metrics.horizontalAdvance(amount) / scale, y, amount);
+            text(6490, y, column(4));
+            if (sqlite3_column_type(rows, 3) != SQLITE_NULL)
+                text(7990, y, column(3));
+        }
+        sqlite3_finalize(rows);
+        painter.end();
+    });
+    sqlite3_close_v2(db);
+    return ms;
+}
+
+void printFigure(const char *name, const std::vector<double> &ours,
+                 const std::vector<double> &baseline)
+{
+    print(name, median(ours), median(baseline));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder, small;
+    if (!folder.isValid() || !small.isValid())
+        return 1;
+    jzdb::registerVfs();
+    try {
+        const QString main = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
+        buildMainDatabase(main, kRows);
+        const QString plain = plainCopy(main, QDir(folder.path()).filePath(u"plain.db"_s));
+        Window window(folder.path());
+
+        // analysis_query_1y, analysis_query_10y
+        const QDate year(2019, 1, 1), first(2015, 1, 1), last(2024, 12, 31);
+        std::vector<double> ours1, raw1, ours10, raw10;
+        for (int run = 0; run < kRuns; ++run) {
+            raw1.push_back(queryRaw(plain, year, year.addYears(1).addDays(-1)));
+            ours1.push_back(window.query(year, year.addYears(1).addDays(-1)));
+            raw10.push_back(queryRaw(plain, first, last));
+            ours10.push_back(window.query(first, last));
+        }
+        printFigure("analysis_query_1y", ours1, raw1);
+        printFigure("analysis_query_10y", ours10, raw10);
+
+        // line_chart_monthly_10y: the drawing that choosing the end month starts.
+        std::vector<double> oursLine, rawLine, fill;
+        for (int run = 0; run < kRuns; ++run) {
+            rawLine.push_back(monthlyRaw(plain, first, last));
+            window.choose(4, u"总支出"_s);
+            fill.push_back(timed([&] { window.choose(5, u"月份"_s); }));
+            window.choose(6, u"2015-01"_s);
+            oursLine.push_back(timed([&] {
+                window.choose(7, u"2024-12"_s);
+                QCoreApplication::sendPostedEvents();
+            }));
+        }
+        printFigure("line_chart_monthly_10y", oursLine, rawLine);
+        std::fprintf(stderr, "bench_analysis: filling the month lists took %.1f ms (median)\n",
+                     median(fill));
+
+        // print_pdf_10k: ten years of 10,000 entries, queried and printed.
+        const QString smallMain = QDir(small.path()).filePath(u"QMDB.MDB"_s);
+        buildMainDatabase(smallMain, kReportRows);
+        const QString smallPlain = plainCopy(smallMain, QDir(small.path()).filePath(u"plain.db"_s));
+        Window report(small.path());
+        report.query(first, last);
+        std::vector<double> oursPrint, rawPrint;
+        for (int run = 0; run < 3; ++run) {
+            rawPrint.push_back(reportRaw(smallPlain, QDir(small.path()).filePath(u"raw.pdf"_s)));
+            report.host.pdf = QDir(small.path()).filePath(u"报表.pdf"_s);
+            oursPrint.push_back(timed([&] { report.analyse.CmdPrnt_Click(); }));
+            if (!QFile::exists(report.host.pdf))
+                note("the report was not printed");
+        }
+        printFigure("print_pdf_10k", oursPrint, rawPrint);
+    } catch (const StorageError &e) {
+        note(e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
