@@ -6,7 +6,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
-#include "ExcelExport.h"
+#include "ExportRows.h"
 #include "Guarded.h"
 #include "Host.h"
 #include "Recordset.h"
@@ -208,5 +208,5 @@ void frmAnalyse::List4_Click()
 
 void frmAnalyse::CmdSave_Click()
 {
-    guarded(host_, [&] { claim::ExportToExcel(Adodc3, [&] { return host_.saveFileName(this); }); });
+    guarded(host_, [&] { exportRows(host_, this, Adodc3); });
 }

@@ -6,7 +6,7 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "EnterPresses.h"
-#include "ExcelExport.h"
+#include "ExportRows.h"
 #include "FieldCodec.h"
 #include "Guarded.h"
 #include "LoanSql.h"
@@ -16,7 +16,6 @@
 #include "RecordsetWalk.h"
 #include "TabOrder.h"
 #include "TextLimit.h"
-#include "WorkProgress.h"
 #include "claim.h"
 
 #include <QCheckBox>
@@ -330,13 +329,6 @@ void frmRecord::Command6_Click()
         const RecordsetModel *listed = DataGrid2->model();
         if (listed && &listed->recordset() != Adodc6.sharedRecordset().get())
             openLoans(listed->recordset().source());
-        WorkProgress progress(this, u"正在准备导出……"_s);
-        claim::ExportToExcel(
-            Adodc6,
-            [&] {
-                progress.finish();
-                return host_.saveFileName(this);
-            },
-            std::ref(progress));
+        exportRows(host_, this, Adodc6);
     });
 }
