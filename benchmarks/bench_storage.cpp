@@ -124,11 +124,21 @@ std::vector<Probe> dupProbes(const QString &path)
     return probes;
 }
 
+// The duplicate check's statement, built as a caller builds a text of many pieces.
 QString dupSource(const Probe &p)
 {
-    return u"SELECT * FROM 收支表 WHERE 收支日期="_s + Sql::date(p.date) + u" AND 内容分类="_s +
-           Sql::text(p.category) + u" AND 收支金额="_s + Sql::money(p.amount) + u" AND (备注="_s +
-           Sql::text(p.remark) + u" OR 备注 is null)"_s;
+    QString sql;
+    sql.reserve(160);
+    sql += u"SELECT * FROM 收支表 WHERE 收支日期="_s;
+    sql += Sql::date(p.date);
+    sql += u" AND 内容分类="_s;
+    sql += Sql::text(p.category);
+    sql += u" AND 收支金额="_s;
+    sql += Sql::money(p.amount);
+    sql += u" AND (备注="_s;
+    sql += Sql::text(p.remark);
+    sql += u" OR 备注 is null)"_s;
+    return sql;
 }
 
 // The import's duplicate check: one data control, its record source set to each probe's text.

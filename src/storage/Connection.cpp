@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -215,7 +216,9 @@ std::shared_ptr<Connection> Connection::openPath(const QString &path, bool creat
             throw StorageError(DbFileHeader::refusal(state, path));
     }
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection, so the engine need not lock it around every call.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, jzdb::kVfsName) !=
         SQLITE_OK) {
         const StorageError error =
@@ -244,14 +247,21 @@ std::shared_ptr<Connection> Connection::openPath(const QString &path, bool creat
 
 bool Connection::checkReopen() const
 {
-    // Two system calls: which file the path names now, and the header of the one kept open.
     DbFileHeader::State state = DbFileHeader::State::Missing;
-    const auto now = DbFileHeader::identify(path_, &state);
-    if (!now)
-        throw StorageError(DbFileHeader::refusal(state, path_));
-    if (*now != fileId_)
-        return false;
-    state = headerFd_ >= 0 ? DbFileHeader::inspect(headerFd_) : DbFileHeader::inspect(path_);
+    if (headerFd_ >= 0) {
+        // Two cheap system calls on the file kept open. The program replaces the database only
+        // by renaming another file over it (or removes it), which leaves the open file without
+        // a name: then the path is opened anew, and that tells what stands there now.
+        struct stat st = {};
+        if (::fstat(headerFd_, &st) != 0 || st.st_nlink == 0)
+            return false;
+        state = DbFileHeader::inspect(headerFd_);
+    } else {
+        DbFileHeader::FileId now;
+        state = DbFileHeader::inspect(path_, &now);
+        if (state == DbFileHeader::State::Unlocked && now != fileId_)
+            return false;
+    }
     if (state != DbFileHeader::State::Unlocked && state != DbFileHeader::State::Empty)
         throw StorageError(DbFileHeader::refusal(state, path_));
     return true;

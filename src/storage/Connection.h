@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QSet>
 #include <list>
-#include <vector>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 void DataControl::refresh()
 {
-    if (recordSource_.trimmed().isEmpty())
+    if (QStringView(recordSource_).trimmed().isEmpty())
         throw StorageError(u"数据控件没有设置记录源"_s);
     if (parsedText_ != connectionString_ || path_.isEmpty()) {
         path_ = ConnectionText::dataSource(connectionString_);

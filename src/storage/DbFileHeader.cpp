@@ -82,15 +82,6 @@ State inspect(int fd)
     return n < 0 ? State::Unreadable : stateOf(QByteArrayView(head, n));
 }
 
-std::optional<FileId> identify(const QString &path, State *state)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return FileId{quint64(st.st_dev), quint64(st.st_ino)};
-    *state = errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
-    return std::nullopt;
-}
-
 void unlock(const QString &path)
 {
     writeLockBytes(path, '\1');

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-
 // The lock byte at the start of a database file: reading its state and switching it.
 namespace DbFileHeader {
 
@@ -28,8 +26,6 @@ struct FileId
 State inspect(const QString &path, FileId *id = nullptr);
 // The same for a file kept open for reading (a descriptor), without opening it again.
 State inspect(int fd);
-// Which file the path names now: none when it names none (Missing or Unreadable in *state).
-std::optional<FileId> identify(const QString &path, State *state);
 
 // Write exactly the two bytes at offsets 1-2 (01 00 to unlock, 00 00 to lock), without
 // truncating or creating the file. Both refuse, with a StorageError, a file that is missing,

@@ -138,7 +138,8 @@ QVariant toEngine(const QVariant &normalised)
 // Written digit by digit: this runs for every date of every statement.
 QString isoText(const QDate &date)
 {
-    const int parts[] = {date.year(), date.month(), date.day()};
+    int parts[3] = {0, 0, 0};
+    date.getDate(&parts[0], &parts[1], &parts[2]);
     QChar text[10];
     qsizetype n = 0;
     for (int part = 0; part < 3; ++part) {

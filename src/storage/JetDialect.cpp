@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using SqlLexer::Kind;
 using SqlLexer::Token;
@@ -46,7 +48,7 @@ QVariant numberValue(QStringView text)
 QString isoDate(const QString &sql, const Token &token)
 {
     const QDate date = parseDateLiteral(token.text(sql).sliced(1, token.end - token.begin - 2));
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+    if (!date.isValid()) // four-digit years only, so a valid date is one of the years 1000 to 9999
         throw StorageError(u"SQL语句中的日期无效：%1"_s.arg(token.text(sql)));
     return FieldCodec::isoText(date);
 }
@@ -85,42 +87,36 @@ QDate parseDateLiteral(QStringView text)
     return QDate(parts[0], parts[1], parts[2]);
 }
 
-Translated translate(const QString &sql, Values values)
-{
-    const std::vector<Token> tokens = SqlLexer::tokenize(sql);
-    // Only one data statement is lifted; a text with its own parameters is bound by its caller.
-    bool lift = values == Values::Lift;
-    bool first = true;
-    for (size_t i = 0; lift && i < tokens.size(); ++i) {
-        const Token &t = tokens[i];
-        if (t.kind == Kind::Space)
-            continue;
-        if (first && (t.kind != Kind::Word || !isDataStatement(t.text(sql))))
-            lift = false;
-        first = false;
-        if (t.kind == Kind::Param)
-            lift = false;
-        if (t.kind == Kind::Punct && sql[t.begin] == u';') {
-            for (size_t k = i + 1; k < tokens.size(); ++k)
-                if (tokens[k].kind != Kind::Space)
-                    lift = false;
-        }
-    }
+namespace {
 
+// One walk over the text: date literals rewritten, and with `lift` the values lifted out as
+// arguments. None when lifting turns out not to apply (not a single data statement, or a text
+// with parameters of its own); the text is then walked again without lifting.
+std::optional<Translated> rewrite(const QString &sql, bool lift)
+{
     Translated out;
     out.text.reserve(sql.size());
-    out.arguments.reserve(8);
     qsizetype copied = 0; // the text before this offset is in out.text
     auto replace = [&](const Token &t, QStringView by) {
         out.text += QStringView(sql).sliced(copied, t.begin - copied);
         out.text += by;
         copied = t.end;
     };
+    bool first = true;
+    bool ended = false; // a ";" was seen
     int depth = 0;
     int byClauseDepth = -1; // depth of an open ORDER BY / GROUP BY list
     QStringView previousWord;
-    for (const Token &t : tokens) {
+    for (qsizetype at = 0; at < sql.size();) {
+        const Token t = SqlLexer::tokenAt(sql, at);
+        at = t.end;
+        if (t.kind == Kind::Space)
+            continue;
         const QStringView text = t.text(sql);
+        if (lift && (ended || t.kind == Kind::Param ||
+                     (first && (t.kind != Kind::Word || !isDataStatement(text)))))
+            return std::nullopt;
+        first = false;
         switch (t.kind) {
         case Kind::Date:
             if (lift) {
@@ -153,19 +149,28 @@ Translated translate(const QString &sql, Values values)
                 ++depth;
             else if (sql[t.begin] == u')' && --depth < byClauseDepth)
                 byClauseDepth = -1;
+            else if (sql[t.begin] == u';')
+                ended = true;
             break;
         case Kind::Space:
         case Kind::QuotedIdent:
         case Kind::Param:
             break;
         }
-        if (t.kind == Kind::Word)
-            previousWord = text;
-        else if (t.kind != Kind::Space)
-            previousWord = {};
+        previousWord = t.kind == Kind::Word ? text : QStringView();
     }
     out.text += QStringView(sql).sliced(copied);
     return out;
+}
+
+} // namespace
+
+Translated translate(const QString &sql, Values values)
+{
+    if (values == Values::Lift)
+        if (std::optional<Translated> lifted = rewrite(sql, true))
+            return std::move(*lifted);
+    return *rewrite(sql, false);
 }
 
 namespace {

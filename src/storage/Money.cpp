@@ -3,6 +3,7 @@
 #include "StorageError.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -100,15 +101,28 @@ double Money::toDouble() const
 
 QString Money::toString() const
 {
-    const quint64 magnitude = units_ < 0 ? quint64(0) - quint64(units_) : quint64(units_);
-    QString text = QString::number(magnitude / kScale);
-    if (const quint64 frac = magnitude % kScale; frac != 0) {
-        QString digits = QString::number(frac).rightJustified(4, u'0');
-        while (digits.endsWith(u'0'))
-            digits.chop(1);
-        text += u'.' + digits;
+    // Written digit by digit from the end: amounts become text in every statement and grid cell.
+    quint64 whole = units_ < 0 ? quint64(0) - quint64(units_) : quint64(units_);
+    quint64 fraction = whole % kScale;
+    whole /= kScale;
+    int fractionDigits = 4;
+    while (fractionDigits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --fractionDigits;
     }
-    return units_ < 0 ? u'-' + text : text;
+    char16_t text[32];
+    int start = std::size(text);
+    for (int i = 0; i < fractionDigits; ++i, fraction /= 10)
+        text[--start] = char16_t(u'0' + fraction % 10);
+    if (fractionDigits > 0)
+        text[--start] = u'.';
+    do {
+        text[--start] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (units_ < 0)
+        text[--start] = u'-';
+    return QString::fromUtf16(text + start, std::size(text) - start);
 }
 
 Money Money::operator+(Money other) const

@@ -13,7 +13,22 @@ QString text(const QString &value)
 
 QString date(const QDate &value)
 {
-    return u'#' + value.toString(u"yyyy/M/d"_s) + u'#';
+    // #yyyy/M/d#, written digit by digit: every statement with a date passes here.
+    int parts[3] = {0, 0, 0};
+    value.getDate(&parts[0], &parts[1], &parts[2]);
+    QChar text[12];
+    qsizetype n = 0;
+    text[n++] = u'#';
+    for (int scale = 1000; scale > 0; scale /= 10)
+        text[n++] = QChar(u'0' + parts[0] / scale % 10);
+    for (int part = 1; part < 3; ++part) {
+        text[n++] = u'/';
+        if (parts[part] >= 10)
+            text[n++] = QChar(u'0' + parts[part] / 10);
+        text[n++] = QChar(u'0' + parts[part] % 10);
+    }
+    text[n++] = u'#';
+    return QString(text, n);
 }
 
 QString money(Money value)

@@ -21,7 +21,9 @@ bool isWordChar(QChar c)
 bool isSpace(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == u' ' || (u >= u'\t' && u <= u'\r') || (u >= 0x80 && c.isSpace());
+    if (u < 0x80)
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    return (u < 0x3400 || u > 0x9FFF) && c.isSpace(); // CJK ideographs are never blanks
 }
 
 // End of a token that runs to the closing character; a doubled closer stays inside.
@@ -62,67 +64,69 @@ qsizetype numberEnd(const QString &s, qsizetype i)
 
 } // namespace
 
+Token tokenAt(const QString &s, qsizetype i)
+{
+    const QChar c = s[i];
+    const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
+    Kind kind = Kind::Punct;
+    qsizetype end = i + 1;
+    if (isSpace(c)) {
+        kind = Kind::Space;
+        while (end < s.size() && isSpace(s[end]))
+            ++end;
+    } else if (c == u'-' && next == u'-') {
+        kind = Kind::Space;
+        end = s.indexOf(u'\n', i);
+        end = end < 0 ? s.size() : end + 1;
+    } else if (c == u'/' && next == u'*') {
+        kind = Kind::Space;
+        end = s.indexOf(u"*/", i + 2);
+        end = end < 0 ? s.size() : end + 2;
+    } else if (c == u'\'') {
+        kind = Kind::String;
+        end = quotedEnd(s, i, u'\'', true);
+    } else if (c == u'"' || c == u'`') {
+        kind = Kind::QuotedIdent;
+        end = quotedEnd(s, i, c, true);
+    } else if (c == u'[') {
+        kind = Kind::QuotedIdent;
+        end = quotedEnd(s, i, u']', false);
+    } else if (c == u'#') {
+        const qsizetype close = s.indexOf(u'#', i + 1);
+        if (close > i) {
+            kind = Kind::Date;
+            end = close + 1;
+        }
+    } else if (c == u'0' && (next == u'x' || next == u'X')) {
+        kind = Kind::Word; // hexadecimal literal: left as written
+        end = i + 2;
+        while (end < s.size() && isWordChar(s[end]))
+            ++end;
+    } else if (isDigit(c) || (c == u'.' && isDigit(next))) {
+        kind = Kind::Number;
+        end = numberEnd(s, i);
+    } else if (isWordStart(c)) {
+        kind = Kind::Word;
+        while (end < s.size() && isWordChar(s[end]))
+            ++end;
+    } else if (c == u'?') {
+        kind = Kind::Param;
+        while (end < s.size() && isDigit(s[end]))
+            ++end;
+    } else if ((c == u':' || c == u'@' || c == u'$') && isWordStart(next)) {
+        kind = Kind::Param;
+        while (end < s.size() && isWordChar(s[end]))
+            ++end;
+    }
+    return {kind, i, end};
+}
+
 std::vector<Token> tokenize(const QString &s)
 {
     std::vector<Token> tokens;
     tokens.reserve(s.size() / 3);
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const QChar c = s[i];
-        const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
-        Kind kind = Kind::Punct;
-        qsizetype end = i + 1;
-        if (isSpace(c)) {
-            kind = Kind::Space;
-            while (end < s.size() && isSpace(s[end]))
-                ++end;
-        } else if (c == u'-' && next == u'-') {
-            kind = Kind::Space;
-            end = s.indexOf(u'\n', i);
-            end = end < 0 ? s.size() : end + 1;
-        } else if (c == u'/' && next == u'*') {
-            kind = Kind::Space;
-            end = s.indexOf(u"*/", i + 2);
-            end = end < 0 ? s.size() : end + 2;
-        } else if (c == u'\'') {
-            kind = Kind::String;
-            end = quotedEnd(s, i, u'\'', true);
-        } else if (c == u'"' || c == u'`') {
-            kind = Kind::QuotedIdent;
-            end = quotedEnd(s, i, c, true);
-        } else if (c == u'[') {
-            kind = Kind::QuotedIdent;
-            end = quotedEnd(s, i, u']', false);
-        } else if (c == u'#') {
-            const qsizetype close = s.indexOf(u'#', i + 1);
-            if (close > i) {
-                kind = Kind::Date;
-                end = close + 1;
-            }
-        } else if (c == u'0' && (next == u'x' || next == u'X')) {
-            kind = Kind::Word; // hexadecimal literal: left as written
-            end = i + 2;
-            while (end < s.size() && isWordChar(s[end]))
-                ++end;
-        } else if (isDigit(c) || (c == u'.' && isDigit(next))) {
-            kind = Kind::Number;
-            end = numberEnd(s, i);
-        } else if (isWordStart(c)) {
-            kind = Kind::Word;
-            while (end < s.size() && isWordChar(s[end]))
-                ++end;
-        } else if (c == u'?') {
-            kind = Kind::Param;
-            while (end < s.size() && isDigit(s[end]))
-                ++end;
-        } else if ((c == u':' || c == u'@' || c == u'$') && isWordStart(next)) {
-            kind = Kind::Param;
-            while (end < s.size() && isWordChar(s[end]))
-                ++end;
-        }
-        tokens.push_back({kind, i, end});
-        i = end;
-    }
+    for (qsizetype i = 0; i < s.size(); i = tokens.back().end)
+        tokens.push_back(tokenAt(s, i));
     return tokens;
 }
 

@@ -33,6 +33,8 @@ struct Token
 };
 
 std::vector<Token> tokenize(const QString &sql);
+// The token that starts at `begin` (< sql.size()): for walking a text without a token list.
+Token tokenAt(const QString &sql, qsizetype begin);
 
 // The value of a String token: quotes removed, doubled apostrophes made single.
 QString unquoteString(QStringView token);
