@@ -128,19 +128,33 @@ double closeOurs(const QString &folder)
     return ms;
 }
 
-double closeRaw(const QString &path, qint64 &moved)
+// The main database opened for a raw baseline, with the settings our connections use.
+sqlite3 *openRawMain(const QString &path)
 {
     DbFileHeader::unlock(path);
     sqlite3 *db = rawOpen(path, jzdb::kVfsName);
     DbFileHeader::lock(path);
     rawExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-8192");
+    return db;
+}
+
+// Begins the batch's transaction and returns the highest rowid of 收支表 before it.
+sqlite3_int64 beginBatch(sqlite3 *db)
+{
+    rawExec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt *top = rawPrepare(db, u"SELECT coalesce(max(rowid), 0) FROM 收支表"_s);
+    check(sqlite3_step(top), db, "top");
+    const sqlite3_int64 storedUpTo = sqlite3_column_int64(top, 0);
+    sqlite3_finalize(top);
+    return storedUpTo;
+}
+
+double closeRaw(const QString &path, qint64 &moved)
+{
+    sqlite3 *db = openRawMain(path);
     moved = 0;
     const double ms = timed([&] {
-        rawExec(db, "BEGIN IMMEDIATE");
-        sqlite3_stmt *top = rawPrepare(db, u"SELECT coalesce(max(rowid), 0) FROM 收支表"_s);
-        check(sqlite3_step(top), db, "top");
-        const sqlite3_int64 storedUpTo = sqlite3_column_int64(top, 0);
-        sqlite3_finalize(top);
+        const sqlite3_int64 storedUpTo = beginBatch(db);
         sqlite3_stmt *staged = rawPrepare(
             db, u"SELECT rowid, 收支日期, 内容分类, 收支金额, 备注, 收支类别 FROM 临时表"_s);
         sqlite3_stmt *find = rawPrepare(
@@ -244,18 +258,11 @@ double importOurs(const QString &folder)
 
 double importRaw(const QString &mainPath, const QString &stagingPath, qint64 &added)
 {
-    DbFileHeader::unlock(mainPath);
-    sqlite3 *db = rawOpen(mainPath, jzdb::kVfsName);
-    DbFileHeader::lock(mainPath);
+    sqlite3 *db = openRawMain(mainPath);
     sqlite3 *staging = rawOpen(stagingPath, jzdb::kVfsName);
-    rawExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-8192");
     added = 0;
     const double ms = timed([&] {
-        rawExec(db, "BEGIN IMMEDIATE");
-        sqlite3_stmt *top = rawPrepare(db, u"SELECT coalesce(max(rowid), 0) FROM 收支表"_s);
-        check(sqlite3_step(top), db, "top");
-        const sqlite3_int64 storedUpTo = sqlite3_column_int64(top, 0);
-        sqlite3_finalize(top);
+        const sqlite3_int64 storedUpTo = beginBatch(db);
         sqlite3_stmt *rows = rawPrepare(staging, u"SELECT 收支日期, 内容分类, 收支金额, 备注 "
                                                  u"FROM EXCEL收支临时表 ORDER BY rowid"_s);
         sqlite3_stmt *type = rawPrepare(
@@ -389,10 +396,7 @@ int main(int argc, char **argv)
             record.Form_Load();
             record.findChild<QComboBox *>(u"Combo3"_s)->setEditText(u"餐饮"_s);
             record.Combo3_LostFocus();
-            DbFileHeader::unlock(largeDb);
-            sqlite3 *raw = rawOpen(largeDb, jzdb::kVfsName);
-            DbFileHeader::lock(largeDb);
-            rawExec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL");
+            sqlite3 *raw = openRawMain(largeDb);
             for (int run = 0; run < kRuns; ++run) {
                 save.push_back(saveEntry(record, host));
                 saveBase.push_back(insertRaw(raw));
