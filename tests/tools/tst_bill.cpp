@@ -304,9 +304,9 @@ void BillTest::billReachesTheEntriesOnceThroughTheImport()
 {
     BillFolder folder;
     // Two equal coffees on one day are two entries.
-    const QByteArray bill =
-        QByteArray(kWeChat) + "2024-01-05 12:30:00,商户消费,星巴克,\"拿铁 "
-                              "大杯\",支出,¥32.00,零钱,支付成功,4200008\t,/,/\n";
+    const QByteArray bill = QByteArray(kWeChat) +
+                            "2024-01-05 12:30:00,商户消费,星巴克,\"拿铁 "
+                            "大杯\",支出,¥32.00,零钱,支付成功,4200008\t,/,/\n";
     const QString file = writeBytes(folder.file(u"微信支付账单.csv"_s), bill);
     const QStringList expected = {
         u"2024/1/5|餐饮|32|星巴克 · 拿铁 大杯|支出"_s,
