@@ -10,7 +10,7 @@ namespace {
 
 const QString kEntries = u"SELECT * FROM 收支表 WHERE "_s;
 const QString kDateOrder = u" ORDER BY 收支日期"_s;
-const QString kUnits = u"coalesce(CAST(round(收支金额*10000) AS INTEGER),0)"_s;
+const QString kUnits = Sql::units(u"收支金额"_s);
 
 QString inRange(const QDate &from, const QDate &to)
 {

@@ -12,7 +12,7 @@ namespace {
 // The exact sum of a money column in ten-thousandths, Null counting as 0.
 QString exactSum(const QString &column)
 {
-    return u"SUM(CAST(round(coalesce(%1, 0) * 10000) AS INTEGER))"_s.arg(column);
+    return u"SUM(%1)"_s.arg(Sql::units(column));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "EntryWriter.h"
 #include "FieldCodec.h"
+#include "Sql.h"
 
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace StagedEntries {
 Totals totals(Connection &db)
 {
     Statement sums = db.prepare(
-        u"SELECT substr(收支类别, -2), sum(CAST(round(收支金额 * 10000) AS INTEGER)) FROM 临时表 "
-        u"WHERE substr(收支类别, -2) IN ('支出', '收入') GROUP BY 1"_s);
+        u"SELECT substr(收支类别, -2), sum(%1) FROM 临时表 WHERE "
+        u"substr(收支类别, -2) IN ('支出', '收入') GROUP BY 1"_s.arg(Sql::units(u"收支金额"_s)));
     Totals result;
     while (sums.step()) {
         const Money sum = Money::fromUnits(sums.int64(1));

@@ -163,17 +163,13 @@ void frmRecord::Command1_Click()
             Adodc2.recordset().valueAt(0, Adodc2.recordset().fieldIndex(u"收支类别"_s));
         Recordset &staged = Adodc3.recordset();
         staged.addNew();
-        try {
+        saveRow(staged, [&] {
             staged.setValue(u"收支日期"_s, DTPicker1->value());
             staged.setValue(u"内容分类"_s, category);
             staged.setValue(u"收支金额"_s, QVariant::fromValue(*amount));
             staged.setValue(u"备注"_s, Text1->text());
             staged.setValue(u"收支类别"_s, type);
-            staged.update();
-        } catch (...) {
-            staged.cancelUpdate();
-            throw;
-        }
+        });
         showStagedTotals();
         DataGrid1->bind(Adodc3.sharedRecordset());
         Text1->clear();

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "Guarded.h"
+#include "LoanSql.h"
 #include "ProgramFiles.h"
 #include "Recordset.h"
 #include "StagingImport.h"
@@ -94,8 +95,7 @@ void frmRecord::Command5_Click()
     runImport(u"EXCEL借贷临时表"_s, &StagingImport::importLoans);
     // The loans grid shows every loan again, the imported ones among them.
     guarded(host_, [&] {
-        Adodc6.setRecordSource(u"Select * from 借贷表 ORDER BY 借贷日期"_s);
-        claim::withUnlocked(mainDb(), [&] { Adodc6.refresh(); });
+        openLoans(LoanSql::allLoans());
         DataGrid2->bind(Adodc6.sharedRecordset());
     });
 }

@@ -44,18 +44,6 @@ Money amountOrZero(const Recordset &loan, const QString &field)
     return value.isNull() ? Money() : value.value<Money>();
 }
 
-// Sets the fields of the current (or new) row and saves it; a failure leaves nothing pending.
-template <typename Fill> void saveRow(Recordset &rows, Fill &&fill)
-{
-    try {
-        fill();
-        rows.update();
-    } catch (...) {
-        rows.cancelUpdate();
-        throw;
-    }
-}
-
 void addLoan(Recordset &loans, const QDate &date, const QString &name, Money amount,
              const QString &type)
 {

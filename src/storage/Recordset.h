@@ -126,3 +126,17 @@ private:
     qint64 editKey_ = 0;
     int positionBeforeAdd_ = 0;
 };
+
+// Sets the fields of the current row, or of a row just added, through `fill` and saves it. When
+// a value does not convert or the save fails, the row is dropped (an added one) or left as it
+// was, so nothing stays pending, and the error goes on.
+template <typename Fill> void saveRow(Recordset &rows, Fill &&fill)
+{
+    try {
+        fill();
+        rows.update();
+    } catch (...) {
+        rows.cancelUpdate();
+        throw;
+    }
+}

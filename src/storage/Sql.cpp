@@ -43,6 +43,11 @@ QString identifier(const QString &name)
     return u'"' + quoted + u'"';
 }
 
+QString units(const QString &column)
+{
+    return u"CAST(round(coalesce(%1, 0) * %2) AS INTEGER)"_s.arg(column).arg(Money::kScale);
+}
+
 QString selectAll(const QString &table)
 {
     return u"Select * from "_s + table;

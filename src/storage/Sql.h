@@ -18,6 +18,10 @@ QString money(Money value);
 // "name" for identifiers taken from the engine (field names), quotes doubled.
 QString identifier(const QString &name);
 
+// A money column's value as a whole number of ten-thousandths (Null as 0), the form in which
+// amounts are summed exactly: SUM(Sql::units(u"收支金额"_s)).
+QString units(const QString &column);
+
 // "Select * from " + table: the record source of a whole table.
 QString selectAll(const QString &table);
 
