@@ -130,6 +130,14 @@ void frmRecord::reportKeptStagedRows(int kept)
                    u"\r请在“收支记账”页的表格中改正后再关闭本窗口。"_s.arg(kept));
 }
 
+// An amount that does not convert (a lone ".", beyond the range): said, and the box gets the
+// focus back; nothing is written.
+void frmRecord::refuseAmount(QWidget *box)
+{
+    host_.tell(u"请输入正确的金额！"_s);
+    box->setFocus();
+}
+
 void frmRecord::Image1_Click()
 {
     if (!host_.restartCalculator())

@@ -151,11 +151,8 @@ void frmRecord::Command1_Click()
     if (category.isEmpty() || Text2->text().isEmpty())
         return host_.tell(u"请输入数据！"_s);
     const std::optional<Money> amount = Money::parse(Text2->text());
-    if (!amount) {
-        host_.tell(u"请输入正确的金额！"_s);
-        Text2->setFocus();
-        return;
-    }
+    if (!amount)
+        return refuseAmount(Text2);
     guarded(host_, [&] {
         if (!lookUpCategory(category))
             return refuseCategory();

@@ -186,14 +186,6 @@ void frmRecord::openLoans(const QString &source)
     claim::withUnlocked(mainDb(), [&] { Adodc6.refresh(); });
 }
 
-// An amount that does not convert (a lone ".", beyond the range): said, and the box gets the
-// focus back; nothing is written.
-void frmRecord::refuseAmount(QWidget *box)
-{
-    host_.tell(u"请输入正确的金额！"_s);
-    box->setFocus();
-}
-
 void frmRecord::Check1_Click()
 {
     const bool repayment = Check1->isChecked();
