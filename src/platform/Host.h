@@ -15,7 +15,9 @@ class QWidget;
 class Host
 {
 public:
-    enum class Buttons { Ok, YesNo };
+    // YesNoDefaultNo: a question whose Yes would change or drop the user's data, so that Enter
+    // (and Escape) answer No.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No };
 
     virtual ~Host() = default;

@@ -63,7 +63,7 @@ Host::Answer QtHost::messageBox(const QString &text, const QString &title, Butto
     }
     QPushButton *yes = box.addButton(u"是(&Y)"_s, QMessageBox::YesRole);
     QPushButton *no = box.addButton(u"否(&N)"_s, QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? Answer::Yes : Answer::No;
