@@ -126,6 +126,11 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
     return value;
 }
 
+bool isStorableDate(const QDate &date)
+{
+    return date.isValid() && date >= QDate(1900, 1, 1) && date <= QDate(9999, 12, 31);
+}
+
 QVariant toEngine(const QVariant &normalised)
 {
     if (normalised.userType() == QMetaType::QDate)

@@ -26,6 +26,9 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
 // The engine form of a normalised value: ISO text for dates, the nearest double for money.
 QVariant toEngine(const QVariant &normalised);
 
+// The days a table may hold: 1900-01-01 to 9999-12-31.
+bool isStorableDate(const QDate &date);
+
 // yyyy-MM-dd: how the tables hold a date (a valid date of the years 1 to 9999).
 QString isoText(const QDate &date);
 

@@ -14,6 +14,10 @@ class Money
 {
 public:
     static constexpr qint64 kScale = 10000;
+    // Amounts the program takes in stay below 10^11 (1000亿) either way: tables hold the double
+    // nearest the value, which is exact to four decimals only below about 9×10^11, and sums of
+    // many such amounts must still fit in 64 bits.
+    static constexpr qint64 kLimitUnits = 100'000'000'000LL * kScale;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
@@ -26,6 +30,7 @@ public:
     static std::optional<Money> fromDouble(double value);
 
     constexpr qint64 units() const { return units_; }
+    constexpr bool isWithinLimit() const { return units_ > -kLimitUnits && units_ < kLimitUnits; }
     // The double nearest the decimal value: what every table stores.
     double toDouble() const;
     // Plain decimal text: no grouping, no currency sign, no trailing fractional zeros.
