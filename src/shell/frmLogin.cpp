@@ -1,11 +1,14 @@
 #include "frmLogin.h"
 
+#include "Connection.h"
 #include "Guarded.h"
 #include "KeyPreview.h"
 #include "ProgramFiles.h"
 #include "Recordset.h"
+#include "SchemaVersion.h"
 #include "StorageError.h"
 #include "TextLimit.h"
+#include "WorkProgress.h"
 #include "claim.h"
 #include "frmMain.h"
 
@@ -66,6 +69,7 @@ std::optional<QString> frmLogin::storedPassword()
     std::optional<QString> stored;
     guardedOrEnd(host_, [&] {
         claim::withUnlocked(db, [&] {
+            upgradeDatabase(db);
             claim::OpenRecordset(db, u"设置表"_s);
             try {
                 stored = claim::rs().value(u"密码"_s).toString(); // Null reads as ""
@@ -76,6 +80,15 @@ std::optional<QString> frmLogin::storedPassword()
         });
     });
     return stored;
+}
+
+// A file of an earlier version gets the newest tables before anything reads it; one written by
+// a newer program is refused and left as it is.
+void frmLogin::upgradeDatabase(const QString &db)
+{
+    WorkProgress progress(this, u"正在升级数据库文件……"_s);
+    const auto connection = Connection::openFile(db);
+    SchemaVersion::upgrade(*connection, [&] { progress(0, 0); });
 }
 
 void frmLogin::Command1_Click()

@@ -33,6 +33,7 @@ protected:
 private:
     bool Form_KeyPress(int keyAscii);
     std::optional<QString> storedPassword();
+    void upgradeDatabase(const QString &db);
 
     Host &host_;
     QLabel *Label2;

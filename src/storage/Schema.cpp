@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbFileHeader.h"
 #include "FileOps.h"
+#include "SchemaVersion.h"
 #include "Sql.h"
 #include "StorageError.h"
 
@@ -22,16 +23,8 @@ namespace {
 // rows knows its size without counting them.
 QString rowCounter(const QStringList &tables)
 {
-    QString sql = u"CREATE TABLE jz_rowcount (tbl TEXT PRIMARY KEY, n INTEGER NOT NULL);\n"_s;
-    for (const QString &table : tables) {
-        const QString name = Sql::text(table);
-        sql += u"INSERT INTO jz_rowcount VALUES (%1, 0);\n"_s.arg(name);
-        sql += u"CREATE TRIGGER \"jz_rowcount_add_%1\" AFTER INSERT ON %1 BEGIN "
-               u"UPDATE jz_rowcount SET n = n + 1 WHERE tbl = %2; END;\n"_s.arg(table, name);
-        sql += u"CREATE TRIGGER \"jz_rowcount_remove_%1\" AFTER DELETE ON %1 BEGIN "
-               u"UPDATE jz_rowcount SET n = n - 1 WHERE tbl = %2; END;\n"_s.arg(table, name);
-    }
-    return sql;
+    return u"CREATE TABLE jz_rowcount (tbl TEXT PRIMARY KEY, n INTEGER NOT NULL);\n"_s +
+           countRows(tables);
 }
 
 const char kMainTables[] = R"(
@@ -104,6 +97,20 @@ void createFile(const QString &path, const std::function<void(Connection &)> &fi
 
 } // namespace
 
+QString countRows(const QStringList &tables)
+{
+    QString sql;
+    for (const QString &table : tables) {
+        const QString name = Sql::text(table);
+        sql += u"INSERT INTO jz_rowcount VALUES (%1, 0);\n"_s.arg(name);
+        sql += u"CREATE TRIGGER \"jz_rowcount_add_%1\" AFTER INSERT ON %1 BEGIN "
+               u"UPDATE jz_rowcount SET n = n + 1 WHERE tbl = %2; END;\n"_s.arg(table, name);
+        sql += u"CREATE TRIGGER \"jz_rowcount_remove_%1\" AFTER DELETE ON %1 BEGIN "
+               u"UPDATE jz_rowcount SET n = n - 1 WHERE tbl = %2; END;\n"_s.arg(table, name);
+    }
+    return sql;
+}
+
 QStringList mainTables()
 {
     return {u"收支表"_s, u"临时表"_s, u"借贷表"_s, u"内容分类"_s, u"收支类别"_s, u"设置表"_s};
@@ -122,6 +129,7 @@ void createMainDatabase(const QString &path)
             for (const Category &c : kStarterCategories)
                 db.execute(u"INSERT INTO 内容分类 (内容分类, 收支类别) VALUES (%1, %2)"_s.arg(
                     Sql::text(QString::fromUtf16(c.name)), Sql::text(QString::fromUtf16(c.type))));
+            SchemaVersion::upgrade(db);
         },
         true);
 }

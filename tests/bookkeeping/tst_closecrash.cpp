@@ -1,6 +1,7 @@
 // Killing the program while the bookkeeping window moves its staged entries never loses or
 // doubles one: after the next open every entry is either still staged or stored, exactly once.
 #include "Connection.h"
+#include "DaySumCheck.h"
 #include "ProgramFolder.h"
 
 #include <QProcess>
@@ -77,6 +78,7 @@ void CloseCrashTest::killedCloseKeepsEveryEntryOnce()
         QVERIFY2(check.isNull(2), "an entry is both staged and stored, or stored twice");
         QCOMPARE(check.int64(3), qint64(kStored + kStaged));
         QCOMPARE(check.int64(4), stored);
+        QCOMPARE(daySumMismatch(*db), QStringList());
         QVERIFY(staged == 0 || staged == kStaged); // one transaction: all or nothing
         QCOMPARE(folder.lockByte(), 0);
     }

@@ -1,5 +1,6 @@
 // The login window: the password check, the lock byte, Esc and Enter, unreadable databases.
 #include "ProgramFolder.h"
+#include "SchemaVersion.h"
 #include "ScriptedHost.h"
 #include "Sql.h"
 #include "frmLogin.h"
@@ -23,6 +24,8 @@ private slots:
     void quitButtonEnds();
     void unreadableDatabase_data();
     void unreadableDatabase();
+    void upgradesAFileOfAnEarlierVersion();
+    void refusesAFileOfANewerProgram();
 };
 
 void LoginTest::window()
@@ -152,6 +155,37 @@ void LoginTest::unreadableDatabase()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
     }
+}
+
+void LoginTest::upgradesAFileOfAnEarlierVersion()
+{
+    ProgramFolder folder;
+    folder.useOldMainDb(u"v0"_s);
+    ScriptedHost host(folder.path());
+    frmLogin login(host);
+    login.show();
+    login.findChild<QPushButton *>(u"Command1"_s)->click();
+    QCOMPARE(host.shownTexts(), QStringList());
+    QVERIFY(login.mainWindow() && login.mainWindow()->isVisible());
+    QCOMPARE(folder.queryMain(u"PRAGMA user_version"_s).toInt(), SchemaVersion::kNewest);
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"8"_s);
+    QCOMPARE(folder.queryMain(u"SELECT sum(笔数) FROM jz_daysum"_s), u"8"_s);
+    QCOMPARE(folder.lockByte(), 0);
+}
+
+void LoginTest::refusesAFileOfANewerProgram()
+{
+    ProgramFolder folder;
+    folder.execMain(u"PRAGMA user_version = %1"_s.arg(SchemaVersion::kNewest + 1));
+    const QByteArray before = fileBytes(folder.mainDb());
+    ScriptedHost host(folder.path());
+    frmLogin login(host);
+    login.show();
+    login.findChild<QPushButton *>(u"Command1"_s)->click();
+    QCOMPARE(host.shownTexts(), QStringList{u"数据库文件来自更新版本的程序，请升级本程序。"_s});
+    QVERIFY(host.programEnded());
+    QVERIFY(!login.mainWindow());
+    QCOMPARE(fileBytes(folder.mainDb()), before);
 }
 
 QTEST_MAIN(LoginTest)

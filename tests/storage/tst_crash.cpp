@@ -2,6 +2,7 @@
 // SIGKILL at varied moments; the file it leaves (with its hot journal untouched) must open
 // through Connection and hold exactly the committed state.
 #include "Connection.h"
+#include "DaySumCheck.h"
 #include "DbFileHeader.h"
 #include "FieldCodec.h"
 #include "ProgramFolder.h"
@@ -236,6 +237,7 @@ void CrashTest::killedDuringALargeWrite()
     QVERIFY2(db, qPrintable(error));
     QVERIFY2(!QFile::exists(journal), "opening did not roll the hot journal back");
     QCOMPARE(contentsOf(*db), before);
+    QCOMPARE(daySumMismatch(*db), QStringList());
     QCOMPARE(scalar(*db, u"SELECT count(*) FROM 收支表 WHERE 备注 LIKE '%1%'"_s.arg(
                              CrashRows::kUncommittedMark)),
              0);

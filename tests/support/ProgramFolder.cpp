@@ -27,6 +27,17 @@ QString ProgramFolder::file(const QString &name) const
     return QDir(path()).filePath(name);
 }
 
+QString ProgramFolder::useOldMainDb(const QString &version) const
+{
+    const QString path = mainDb();
+    QFile::remove(path);
+    const QString fixture = QStringLiteral(JZ_TEST_DATA "/%1/QMDB.MDB").arg(version);
+    if (!QFile::copy(fixture, path))
+        qFatal("cannot copy the fixture %s", qPrintable(fixture));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 QString ProgramFolder::mainDb() const
 {
     return file(QString::fromLatin1(Schema::kMainFile));

@@ -22,6 +22,9 @@ public:
     explicit ProgramFolder(bool withDatabases = true);
 
     QString path() const { return dir_.path(); }
+    // Puts a copy of QMDB.MDB as an earlier version of the program left it in place (the
+    // fixture of tests/data/<version>: its initdb plus a few rows) and returns its path.
+    QString useOldMainDb(const QString &version) const;
     QString file(const QString &name) const;
     QString mainDb() const;
     QString stagingDb() const;

@@ -1,0 +1,71 @@
+#include "SchemaVersion.h"
+
+#include "Connection.h"
+#include "DaySums.h"
+#include "Schema.h"
+#include "StorageError.h"
+
+#include <QString>
+
+using namespace Qt::StringLiterals;
+
+namespace SchemaVersion {
+
+namespace {
+
+using Step = void (*)(Connection &, const std::function<void()> &);
+
+void addDaySums(Connection &db, const std::function<void()> &progress)
+{
+    db.executeScript(DaySums::createScript());
+    DaySums::fill(db, progress);
+}
+
+// Monthly budgets per category and recurring entries. Both tables count their rows like the
+// six do.
+void addBudgetsAndRecurring(Connection &db, const std::function<void()> &)
+{
+    db.executeScript(uR"(
+CREATE TABLE 预算表 (内容分类 TEXT PRIMARY KEY, 月预算 CURRENCY);
+CREATE TABLE 定期表 (内容分类 TEXT, 收支金额 CURRENCY, 备注 TEXT, 每月日 INTEGER,
+                     起始日期 DATE, 已记到 DATE);
+)"_s);
+    if (db.hasRowCounter())
+        db.executeScript(Schema::countRows({u"预算表"_s, u"定期表"_s}));
+}
+
+// Step i + 1 brings a file of version i to version i + 1.
+const Step kSteps[kNewest] = {addDaySums, addBudgetsAndRecurring};
+
+} // namespace
+
+QString newerFileMessage()
+{
+    return u"数据库文件来自更新版本的程序，请升级本程序。"_s;
+}
+
+int of(Connection &db)
+{
+    Statement version = db.prepare(u"PRAGMA user_version"_s);
+    version.step();
+    return int(version.int64(0));
+}
+
+void upgrade(Connection &db, const std::function<void()> &progress)
+{
+    const int version = of(db);
+    if (version > kNewest)
+        throw StorageError(newerFileMessage());
+    if (version == kNewest)
+        return;
+    const std::function<void()> tick = progress ? progress : [] {};
+    Connection::Transaction transaction(db);
+    if (of(db) != version) // another program upgraded it in between
+        return;
+    for (int step = version; step < kNewest; ++step)
+        kSteps[step](db, tick);
+    db.executeScript(u"PRAGMA user_version = %1"_s.arg(kNewest));
+    transaction.commit();
+}
+
+} // namespace SchemaVersion
