@@ -6,7 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +115,216 @@ Money amount(const Statement &row, int column)
     if (std::abs(units) < kExact && units == std::floor(units))
         return Money::fromUnits(qint64(units));
     throw StorageError(u"金额超出范围"_s);
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kRowsPerTick = 4096; // entries read between two calls of the tick
+
+std::string_view textOf(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
+}
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>()(text);
+    }
+};
+
+// Groups with their sums and where each first appears: its first day (as stored) and the
+// smallest rowid among its entries of that day. Rows may come in any order.
+class Tally
+{
+public:
+    void add(std::string_view name, std::string_view day, Money sum, qint64 entries,
+             qint64 firstRow)
+    {
+        auto at = index_.find(name);
+        if (at == index_.end())
+            at = index_.emplace(std::string(name), found_.size()).first;
+        if (at->second == found_.size())
+            found_.push_back({{QString::fromUtf8(name.data(), qsizetype(name.size())), Money(), 0},
+                              std::string(day),
+                              firstRow});
+        Found &group = found_[at->second];
+        group.group.sum += sum;
+        group.group.entries += entries;
+        entries_ += entries;
+        if (const int order = day.compare(group.firstDay); order < 0) {
+            group.firstDay = day;
+            group.firstRow = firstRow;
+        } else if (order == 0) {
+            group.firstRow = std::min(group.firstRow, firstRow);
+        }
+    }
+
+    Groups groups()
+    {
+        std::stable_sort(found_.begin(), found_.end(), [](const Found &a, const Found &b) {
+            return std::tie(a.firstDay, a.firstRow) < std::tie(b.firstDay, b.firstRow);
+        });
+        Groups out;
+        out.entries = entries_;
+        for (Found &f : found_)
+            out.groups.push_back(std::move(f.group));
+        return out;
+    }
+
+private:
+    struct Found
+    {
+        Group group;
+        std::string firstDay;
+        qint64 firstRow;
+    };
+    std::vector<Found> found_;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index_;
+    qint64 entries_ = 0;
+};
+
+// Whether a range holds so large a share of a table's days that reading the whole table in its
+// own order is quicker than a lookup through the date index per row (about four times a row
+// read in order; rows are mostly added day by day).
+bool readWhole(Connection &db, const QString &table, const QString &column, const QDate &from,
+               const QDate &to)
+{
+    Statement span = db.prepare(
+        u"SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)"_s.arg(column, table));
+    span.step();
+    const QDate first = QDate::fromString(span.text(0), Qt::ISODate);
+    const QDate last = QDate::fromString(span.text(1), Qt::ISODate);
+    if (!first.isValid() || !last.isValid())
+        return false;
+    const qint64 shared = std::min(to, last).toJulianDay() - std::max(from, first).toJulianDay();
+    return shared * 4 >= last.toJulianDay() - first.toJulianDay();
+}
+
+QString nameColumn(By by)
+{
+    return by == By::Type ? u"收支类别"_s : u"内容分类"_s;
+}
+
+// The conditions of a range beyond its dates, with their values in order.
+QString narrowing(const Range &range, QVariantList &values)
+{
+    QString sql;
+    if (range.type) {
+        sql += u" AND coalesce(收支类别, '') = ?"_s;
+        values << *range.type;
+    }
+    if (range.category) {
+        sql += u" AND coalesce(内容分类, '') = ?"_s;
+        values << *range.category;
+    }
+    if (!range.note.isEmpty()) {
+        sql += u" AND 备注 LIKE ? ESCAPE '\\'"_s;
+        values << Sql::likePattern(range.note);
+    }
+    return sql;
+}
+
+// Calls visit(name, day, sum, entries, first rowid) for the range's groups of each day (from
+// the sums) or, with a note, for each of its entries.
+template <typename Visit>
+void scan(Connection &db, const Range &range, By by, const std::function<void()> &tick,
+          Visit &&visit)
+{
+    const bool entries = !range.note.isEmpty();
+    const QString table = entries ? u"收支表"_s : u"jz_daysum"_s;
+    const QString day = entries ? u"收支日期"_s : u"日期"_s;
+    // In table order the date is compared as stored: the unary plus keeps the engine from the
+    // date index.
+    const QString inRange = (readWhole(db, table, day, range.from, range.to) ? u"+"_s : QString()) +
+                            day + u" BETWEEN ? AND ?"_s;
+    QVariantList values{range.from, range.to};
+    const QString rest = narrowing(range, values);
+    const QString columns =
+        entries ? u"%1, 1, rowid"_s.arg(Sql::units(u"收支金额"_s)) : u"金额, 笔数, 首行"_s;
+    Statement rows = db.prepare(
+        JetDialect::Translated{u"SELECT coalesce(%1, ''), %2, %3 FROM %4 WHERE %5%6"_s.arg(
+                                   nameColumn(by), day, columns, table, inRange, rest),
+                               {}});
+    for (int i = 0; i < values.size(); ++i)
+        rows.bind(i + 1, values[i]);
+    sqlite3_stmt *stmt = rows.handle();
+    for (int row = 0; rows.step(); ++row) {
+        if (tick && row % kRowsPerTick == 0)
+            tick();
+        visit(textOf(stmt, 0), textOf(stmt, 1), amount(rows, 2), sqlite3_column_int64(stmt, 3),
+              sqlite3_column_int64(stmt, 4));
+    }
+}
+
+} // namespace
+
+Groups groups(Connection &db, const Range &range, By by, const std::function<void()> &tick)
+{
+    Tally tally;
+    scan(db, range, by, tick,
+         [&](std::string_view name, std::string_view day, Money sum, qint64 entries,
+             qint64 firstRow) { tally.add(name, day, sum, entries, firstRow); });
+    return tally.groups();
+}
+
+std::vector<DaySum> daily(Connection &db, const QDate &from, const QDate &to,
+                          const std::function<bool(const QString &type)> &takes)
+{
+    std::unordered_map<std::string, bool, TextHash, std::equal_to<>> taken;
+    std::vector<DaySum> days;
+    std::string lastDay;
+    scan(db, Range{from, to, {}, {}, {}}, By::Type, {},
+         [&](std::string_view type, std::string_view day, Money sum, qint64, qint64) {
+             auto known = taken.find(type);
+             if (known == taken.end())
+                 known = taken
+                             .emplace(std::string(type),
+                                      takes(QString::fromUtf8(type.data(), qsizetype(type.size()))))
+                             .first;
+             if (!known->second)
+                 return;
+             // Rows come mostly day by day: a day's sums are added up while it lasts.
+             if (days.empty() || day != lastDay) {
+                 lastDay = day;
+                 days.push_back(
+                     {QDate::fromString(QString::fromLatin1(day.data(), qsizetype(day.size())),
+                                        Qt::ISODate),
+                      Money()});
+             }
+             days.back().sum += sum;
+         });
+    return days;
+}
+
+std::vector<MonthGroups> months(Connection &db, const Range &range, By by)
+{
+    std::map<std::string, Tally, std::less<>> tallies;
+    scan(db, range, by, {},
+         [&](std::string_view name, std::string_view day, Money sum, qint64 entries,
+             qint64 firstRow) {
+             const std::string_view month = day.substr(0, 7);
+             auto at = tallies.find(month);
+             if (at == tallies.end())
+                 at = tallies.emplace(std::string(month), Tally()).first;
+             at->second.add(name, day, sum, entries, firstRow);
+         });
+    std::vector<MonthGroups> out;
+    for (auto &[month, tally] : tallies)
+        out.push_back(
+            {QString::fromLatin1(month.data(), qsizetype(month.size())), tally.groups().groups});
+    return out;
+}
+
+QString datesSql()
+{
+    return u"SELECT DISTINCT 日期 FROM jz_daysum ORDER BY 日期"_s;
 }
 
 } // namespace DaySums

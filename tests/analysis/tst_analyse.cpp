@@ -594,13 +594,13 @@ void AnalyseTest::keyboard()
     QTest::keyClick(from, Qt::Key_Return); // Enter runs the query
     QCOMPARE(w.items(1), (QStringList{u"收入"_s, u"支出"_s}));
 
-    // Tab goes from the pickers over the buttons to the lists.
+    // Tab goes from the pickers and the note box over the buttons to the lists.
     QStringList visited;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, (QStringList{u"DTPicker2"_s, u"CmdQuery"_s, u"CmdSave"_s, u"CmdPrnt"_s,
+    QCOMPARE(visited, (QStringList{u"DTPicker2"_s, u"TextFind"_s, u"CmdQuery"_s, u"CmdSave"_s, u"CmdPrnt"_s,
                                    u"List1"_s, u"List3"_s, u"List2"_s}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     // Tabbing into a list selects nothing; an arrow key selects and narrows.
