@@ -2,6 +2,7 @@
 
 #include "Host.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -107,17 +108,22 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
-void DatePicker::inputMethodEvent(QInputMethodEvent *event)
+bool DatePicker::event(QEvent *event)
 {
-    const QString text = event->commitString();
-    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), isDateCharacter))
-        return QDateEdit::inputMethodEvent(event);
-    if (typing_) {
-        typed_ += text;
-        showTyped();
-    } else if (!typeOver(text)) {
-        QDateEdit::inputMethodEvent(event);
+    // Characters from an input method (the spin box hands them to its text box unseen).
+    if (event->type() == QEvent::InputMethod) {
+        const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
+        if (!text.isEmpty() && std::all_of(text.begin(), text.end(), isDateCharacter)) {
+            if (typing_) {
+                typed_ += text;
+                showTyped();
+                return true;
+            }
+            if (typeOver(text))
+                return true;
+        }
     }
+    return QDateEdit::event(event);
 }
 
 void DatePicker::focusOutEvent(QFocusEvent *event)
@@ -138,10 +144,15 @@ bool DatePicker::typeOver(const QString &text)
     return true;
 }
 
-// The text typed so far, in place of the date (the spin box does not read it meanwhile).
+// The text typed so far, in place of the date: neither checked part by part nor read by the
+// spin box meanwhile.
 void DatePicker::showTyped()
 {
     QLineEdit *edit = lineEdit();
+    if (edit->validator()) {
+        partsValidator_ = edit->validator();
+        edit->setValidator(nullptr);
+    }
     const QSignalBlocker blocker(edit);
     edit->setText(typed_);
     edit->setCursorPosition(int(typed_.size()));
@@ -151,6 +162,9 @@ void DatePicker::stopTyping()
 {
     typing_ = false;
     typed_.clear();
-    const QSignalBlocker blocker(lineEdit());
-    lineEdit()->setText(textFromDateTime(dateTime()));
+    QLineEdit *edit = lineEdit();
+    const QSignalBlocker blocker(edit);
+    edit->setText(textFromDateTime(dateTime()));
+    if (partsValidator_)
+        edit->setValidator(partsValidator_);
 }

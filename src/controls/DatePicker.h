@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateEdit>
+#include <QPointer>
 
 class Host;
 
@@ -30,7 +31,7 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     void keyPressEvent(QKeyEvent *event) override;
-    void inputMethodEvent(QInputMethodEvent *event) override;
+    bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
@@ -41,4 +42,5 @@ private:
     Host &host_;
     bool typing_ = false;
     QString typed_;
+    QPointer<const QValidator> partsValidator_; // the spin box's, set aside while typing
 };
