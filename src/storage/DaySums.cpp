@@ -1,6 +1,7 @@
 #include "DaySums.h"
 
 #include "Connection.h"
+#include "JetDialect.h"
 #include "Sql.h"
 #include "StorageError.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +20,15 @@ using namespace Qt::StringLiterals;
 namespace DaySums {
 
 namespace {
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>()(text);
+    }
+};
 
 // The group of a row of 收支表 (`row` is new or old): Null matches Null.
 QString sameGroup(const QString &row)
@@ -69,39 +80,118 @@ QString createScript()
            changed + u" BEGIN\n"_s + removeRow(u"old"_s) + addRow(u"new"_s) + u"END;\n"_s;
 }
 
-void fill(Connection &db, const std::function<void()> &progress)
+namespace {
+
+// A key column's value as a key text: its storage class, then its bytes (Null, 1 and '1' are
+// three groups, as for a GROUP BY of the table).
+void appendKey(std::string &key, sqlite3_value *value)
 {
-    // The engine calls back every so many steps of the one statement that reads 收支表.
-    struct Ticker
+    const int type = sqlite3_value_type(value);
+    key += char('0' + type);
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 number = sqlite3_value_int64(value);
+        key.append(reinterpret_cast<const char *>(&number), sizeof number);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_value_double(value);
+        key.append(reinterpret_cast<const char *>(&number), sizeof number);
+        break;
+    }
+    case SQLITE_NULL:
+        break;
+    default: {
+        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        const auto size = size_t(sqlite3_value_bytes(value));
+        key.append(reinterpret_cast<const char *>(&size), sizeof size);
+        key.append(bytes ? bytes : "", size);
+    }
+    }
+}
+
+using Value = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
+
+// One day's group while the table is read: its key values and its sums.
+struct Filling
+{
+    Value keys[3];
+    qint64 entries = 0;
+    qint64 units = 0;
+    double approximate = 0; // the sum once it has passed the 64-bit range
+    bool exact = true;
+    qint64 firstRow = 0;
+
+    void add(qint64 amount)
     {
-        const std::function<void()> *progress;
-        static int tick(void *self)
-        {
-            (*static_cast<Ticker *>(self)->progress)();
-            return 0;
-        }
-    } ticker{&progress};
-    if (progress)
-        sqlite3_progress_handler(db.handle(), 100000, &Ticker::tick, &ticker);
-    const auto fillWith = [&](const QString &sum) {
-        db.execute(u"INSERT INTO jz_daysum (日期, 收支类别, 内容分类, 笔数, 金额, 首行) "
-                   u"SELECT 收支日期, 收支类别, 内容分类, count(*), %1(%2), min(rowid) "
-                   u"FROM 收支表 GROUP BY 收支日期, 收支类别, 内容分类"_s.arg(
-                       sum, Sql::units(u"收支金额"_s)));
-    };
-    try {
-        fillWith(u"sum"_s);
-    } catch (const StorageError &) {
-        // A group beyond the 64-bit range (amounts written by other tools): approximate sums,
-        // which amount() refuses where they are not exact, as the triggers' arithmetic would.
-        try {
-            fillWith(u"total"_s);
-        } catch (...) {
-            sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
-            throw;
+        if (exact && __builtin_add_overflow(units, amount, &units)) {
+            // As the engine's arithmetic goes over to floating point.
+            exact = false;
+            approximate = double(units) + double(amount);
+        } else if (!exact) {
+            approximate += double(amount);
         }
     }
-    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+};
+
+} // namespace
+
+void fill(Connection &db, const std::function<void()> &progress)
+{
+    // One reading of 收支表 in table order (the quickest), summing in memory; then the groups
+    // in key order into the table.
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index;
+    std::vector<Filling> groups;
+    {
+        Statement rows = db.prepare(JetDialect::Translated{
+            u"SELECT 收支日期, 收支类别, 内容分类, %1, rowid FROM 收支表"_s.arg(
+                Sql::units(u"收支金额"_s)),
+            {}});
+        sqlite3_stmt *stmt = rows.handle();
+        std::string key;
+        for (qint64 row = 0; rows.step(); ++row) {
+            if (progress && row % 65536 == 0)
+                progress();
+            key.clear();
+            for (int c = 0; c < 3; ++c)
+                appendKey(key, sqlite3_column_value(stmt, c));
+            auto at = index.find(std::string_view(key));
+            if (at == index.end()) {
+                at = index.emplace(key, groups.size()).first;
+                Filling group{
+                    {Value(sqlite3_value_dup(sqlite3_column_value(stmt, 0)), sqlite3_value_free),
+                     Value(sqlite3_value_dup(sqlite3_column_value(stmt, 1)), sqlite3_value_free),
+                     Value(sqlite3_value_dup(sqlite3_column_value(stmt, 2)), sqlite3_value_free)}};
+                group.firstRow = sqlite3_column_int64(stmt, 4); // rowids come in order
+                groups.push_back(std::move(group));
+            }
+            Filling &group = groups[at->second];
+            ++group.entries;
+            group.add(sqlite3_column_int64(stmt, 3));
+        }
+    }
+    std::vector<std::pair<std::string_view, size_t>> order(index.begin(), index.end());
+    std::sort(order.begin(), order.end());
+    Statement insert = db.prepare(JetDialect::Translated{
+        u"INSERT INTO jz_daysum (日期, 收支类别, 内容分类, 笔数, 金额, 首行) "
+        u"VALUES (?, ?, ?, ?, ?, ?)"_s,
+        {}});
+    sqlite3_stmt *stmt = insert.handle();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (progress && i % 65536 == 0)
+            progress();
+        const Filling &group = groups[order[i].second];
+        for (int c = 0; c < 3; ++c)
+            sqlite3_bind_value(stmt, c + 1, group.keys[c].get());
+        sqlite3_bind_int64(stmt, 4, group.entries);
+        if (group.exact)
+            sqlite3_bind_int64(stmt, 5, group.units);
+        else
+            sqlite3_bind_double(stmt, 5, group.approximate);
+        sqlite3_bind_int64(stmt, 6, group.firstRow);
+        insert.run();
+        insert.reset();
+    }
 }
 
 Money amount(const Statement &row, int column)
@@ -130,15 +220,6 @@ std::string_view textOf(sqlite3_stmt *stmt, int column)
                 : std::string_view();
 }
 
-struct TextHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const noexcept
-    {
-        return std::hash<std::string_view>()(text);
-    }
-};
-
 // Groups with their sums and where each first appears: its first day (as stored) and the
 // smallest rowid among its entries of that day. Rows may come in any order.
 class Tally
@@ -147,14 +228,20 @@ public:
     void add(std::string_view name, std::string_view day, Money sum, qint64 entries,
              qint64 firstRow)
     {
-        auto at = index_.find(name);
-        if (at == index_.end())
-            at = index_.emplace(std::string(name), found_.size()).first;
-        if (at->second == found_.size())
-            found_.push_back({{QString::fromUtf8(name.data(), qsizetype(name.size())), Money(), 0},
-                              std::string(day),
-                              firstRow});
-        Found &group = found_[at->second];
+        // Rows of one group mostly come one after another: the last group is tried first.
+        if (found_.empty() || name != lastName_) {
+            auto at = index_.find(name);
+            if (at == index_.end()) {
+                at = index_.emplace(std::string(name), found_.size()).first;
+                found_.push_back(
+                    {{QString::fromUtf8(name.data(), qsizetype(name.size())), Money(), 0},
+                     std::string(day),
+                     firstRow});
+            }
+            last_ = at->second;
+            lastName_ = name;
+        }
+        Found &group = found_[last_];
         group.group.sum += sum;
         group.group.entries += entries;
         entries_ += entries;
@@ -187,6 +274,8 @@ private:
     };
     std::vector<Found> found_;
     std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index_;
+    std::string lastName_;
+    size_t last_ = 0;
     qint64 entries_ = 0;
 };
 

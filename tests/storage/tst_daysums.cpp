@@ -108,6 +108,7 @@ private slots:
     void followChanges();
     void followARandomMix();
     void aSumBeyondTheRangeIsRefused();
+    void fillMatchesAGroupBy();
     void groupsAgreeWithAWalk_data();
     void groupsAgreeWithAWalk();
     void monthsAndDays();
@@ -205,6 +206,25 @@ void DaySumsTest::aSumBeyondTheRangeIsRefused()
     QCOMPARE(errorOf([&] { DaySums::amount(sums, 0); }), u"金额超出范围"_s);
     QVERIFY(sums.step());
     QCOMPARE(DaySums::amount(sums, 0), Money::fromUnits(125000));
+}
+
+void DaySumsTest::fillMatchesAGroupBy()
+{
+    ProgramFolder folder;
+    const auto db = folder.openMain();
+    randomEntries(*db);
+    // Dates other tools may have written: a number, a fraction, a text that is no date.
+    Connection::Transaction transaction(*db);
+    db->executeScript(kInsert + u"VALUES (20240105, '餐饮', 1, NULL, '支出');"_s + kInsert +
+                      u"VALUES (20240105, '餐饮', 2, NULL, '支出');"_s + kInsert +
+                      u"VALUES ('20240105', '餐饮', 4, NULL, '支出');"_s + kInsert +
+                      u"VALUES (2024.5, NULL, 8, NULL, NULL);"_s + kInsert +
+                      u"VALUES ('明天', '', 16, NULL, '');"_s);
+    db->executeScript(u"DELETE FROM jz_daysum"_s);
+    DaySums::fill(*db);
+    transaction.commit();
+    QCOMPARE(daySumMismatch(*db), QStringList());
+    QVERIFY(folder.queryMain(u"SELECT count(*) FROM jz_daysum"_s).toInt() > 500);
 }
 
 void DaySumsTest::groupsAgreeWithAWalk_data()
