@@ -1,8 +1,9 @@
-// The analysis window on a main database of 1,000,000 entries over ten years: the query of one
-// year and of all ten (groups, sums, totals, grid and charts; and with the grid's first screen
-// drawn, also searching by note), its peak memory, the monthly line chart over ten years and the
-// daily one over a year, the printed report of 10,000 entries to PDF, and bringing a file of the
-// first version up to date (daily sums of 1,000,000 entries). Each against raw SQLite (and, for
+// The start of the program and the analysis window on a main database of 1,000,000 entries over
+// ten years: from the login to the main window; the query of one year and of all ten (groups,
+// sums, totals, grid and charts; and with the grid's first screen drawn, also searching by
+// note), its peak memory, the monthly line chart over ten years and the daily one over a year,
+// the printed report of 10,000 entries to PDF, and bringing a file of the first version up to
+// date (daily sums of 1,000,000 entries). Each against raw SQLite (and, for
 // the report, a bare QPainter) doing the same work in the same run. Prints
 //   name: ours=… ms baseline=… ms ratio=…
 
@@ -13,6 +14,8 @@
 #include "JzdbVfs.h"
 #include "SchemaVersion.h"
 #include "frmAnalyse.h"
+#include "frmLogin.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -224,6 +227,33 @@ void resetPeak()
         note("cannot reset the peak memory");
 }
 
+// The start: the login window shown, the (empty) password taken, the main window shown.
+double startOurs(const QString &folder)
+{
+    BenchHost host(folder);
+    return timed([&] {
+        frmLogin login(host);
+        login.show();
+        QCoreApplication::processEvents();
+        login.Command1_Click();
+        if (!login.mainWindow())
+            note("the main window did not open");
+        QCoreApplication::processEvents();
+    });
+}
+
+// Raw SQLite reading the password the login compares.
+double startRaw(const QString &plain)
+{
+    return timed([&] {
+        sqlite3 *db = openPlain(plain);
+        sqlite3_stmt *password = rawPrepare(db, u"SELECT 密码 FROM 设置表"_s);
+        sqlite3_step(password);
+        sqlite3_finalize(password);
+        sqlite3_close_v2(db);
+    });
+}
+
 // A copy of the main database as the first version left it: no daily sums, version 0.
 QString firstVersionCopy(const QString &main, const QString &to)
 {
@@ -348,6 +378,14 @@ int main(int argc, char **argv)
         const QString main = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
         buildMainDatabase(main, kRows);
         const QString plain = plainCopy(main, QDir(folder.path()).filePath(u"plain.db"_s));
+        // start_1m: from the login window to the main window.
+        std::vector<double> oursStart, rawStart;
+        for (int run = 0; run < kRuns; ++run) {
+            rawStart.push_back(startRaw(plain));
+            oursStart.push_back(startOurs(folder.path()));
+        }
+        printFigure("start_1m", oursStart, rawStart);
+
         Window window(folder.path());
 
         // analysis_query_1y, analysis_query_10y

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,7 +87,7 @@ namespace {
 void appendKey(std::string &key, sqlite3_value *value)
 {
     const int type = sqlite3_value_type(value);
-    key += char('0' + type);
+    key += char(type);
     switch (type) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 number = sqlite3_value_int64(value);
@@ -103,19 +103,50 @@ void appendKey(std::string &key, sqlite3_value *value)
         break;
     default: {
         const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
-        const auto size = size_t(sqlite3_value_bytes(value));
+        const int size = sqlite3_value_bytes(value);
         key.append(reinterpret_cast<const char *>(&size), sizeof size);
-        key.append(bytes ? bytes : "", size);
+        key.append(bytes ? bytes : "", size_t(size));
     }
     }
 }
 
-using Value = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
+// Binds the value a key text begins with at `at`; returns where the next one begins.
+size_t bindKey(sqlite3_stmt *stmt, int index, std::string_view key, size_t at)
+{
+    const int type = key[at++];
+    switch (type) {
+    case SQLITE_INTEGER: {
+        sqlite3_int64 number;
+        std::memcpy(&number, key.data() + at, sizeof number);
+        sqlite3_bind_int64(stmt, index, number);
+        return at + sizeof number;
+    }
+    case SQLITE_FLOAT: {
+        double number;
+        std::memcpy(&number, key.data() + at, sizeof number);
+        sqlite3_bind_double(stmt, index, number);
+        return at + sizeof number;
+    }
+    case SQLITE_NULL:
+        sqlite3_bind_null(stmt, index);
+        return at;
+    default: {
+        int size;
+        std::memcpy(&size, key.data() + at, sizeof size);
+        at += sizeof size;
+        const char *bytes = key.data() + at;
+        if (type == SQLITE_TEXT)
+            sqlite3_bind_text(stmt, index, bytes, size, SQLITE_STATIC);
+        else
+            sqlite3_bind_blob(stmt, index, bytes, size, SQLITE_STATIC);
+        return at + size_t(size);
+    }
+    }
+}
 
-// One day's group while the table is read: its key values and its sums.
+// One day's group while the table is read.
 struct Filling
 {
-    Value keys[3];
     qint64 entries = 0;
     qint64 units = 0;
     double approximate = 0; // the sum once it has passed the 64-bit range
@@ -140,8 +171,7 @@ void fill(Connection &db, const std::function<void()> &progress)
 {
     // One reading of 收支表 in table order (the quickest), summing in memory; then the groups
     // in key order into the table.
-    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index;
-    std::vector<Filling> groups;
+    std::unordered_map<std::string, Filling, TextHash, std::equal_to<>> groups;
     {
         Statement rows = db.prepare(JetDialect::Translated{
             u"SELECT 收支日期, 收支类别, 内容分类, %1, rowid FROM 收支表"_s.arg(
@@ -155,23 +185,21 @@ void fill(Connection &db, const std::function<void()> &progress)
             key.clear();
             for (int c = 0; c < 3; ++c)
                 appendKey(key, sqlite3_column_value(stmt, c));
-            auto at = index.find(std::string_view(key));
-            if (at == index.end()) {
-                at = index.emplace(key, groups.size()).first;
-                Filling group{
-                    {Value(sqlite3_value_dup(sqlite3_column_value(stmt, 0)), sqlite3_value_free),
-                     Value(sqlite3_value_dup(sqlite3_column_value(stmt, 1)), sqlite3_value_free),
-                     Value(sqlite3_value_dup(sqlite3_column_value(stmt, 2)), sqlite3_value_free)}};
-                group.firstRow = sqlite3_column_int64(stmt, 4); // rowids come in order
-                groups.push_back(std::move(group));
+            auto at = groups.find(std::string_view(key));
+            if (at == groups.end()) {
+                at = groups.emplace(key, Filling()).first;
+                at->second.firstRow = sqlite3_column_int64(stmt, 4); // rowids come in order
             }
-            Filling &group = groups[at->second];
-            ++group.entries;
-            group.add(sqlite3_column_int64(stmt, 3));
+            ++at->second.entries;
+            at->second.add(sqlite3_column_int64(stmt, 3));
         }
     }
-    std::vector<std::pair<std::string_view, size_t>> order(index.begin(), index.end());
-    std::sort(order.begin(), order.end());
+    std::vector<const std::pair<const std::string, Filling> *> order;
+    order.reserve(groups.size());
+    for (const auto &group : groups)
+        order.push_back(&group);
+    std::sort(order.begin(), order.end(),
+              [](const auto *a, const auto *b) { return a->first < b->first; });
     Statement insert = db.prepare(JetDialect::Translated{
         u"INSERT INTO jz_daysum (日期, 收支类别, 内容分类, 笔数, 金额, 首行) "
         u"VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -180,9 +208,10 @@ void fill(Connection &db, const std::function<void()> &progress)
     for (size_t i = 0; i < order.size(); ++i) {
         if (progress && i % 65536 == 0)
             progress();
-        const Filling &group = groups[order[i].second];
+        const auto &[key, group] = *order[i];
+        size_t at = 0;
         for (int c = 0; c < 3; ++c)
-            sqlite3_bind_value(stmt, c + 1, group.keys[c].get());
+            at = bindKey(stmt, c + 1, key, at);
         sqlite3_bind_int64(stmt, 4, group.entries);
         if (group.exact)
             sqlite3_bind_int64(stmt, 5, group.units);
