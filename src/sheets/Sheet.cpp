@@ -1,5 +1,8 @@
 #include "Sheet.h"
 
+#include "StorageError.h"
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -88,7 +91,28 @@ QString SheetCell::toText() const
 const SheetCell &SheetRow::cell(int column) const
 {
     static const SheetCell empty;
-    return column >= 0 && column < int(cells.size()) ? cells[column] : empty;
+    // Rows of CSV records and of most workbooks hold a cell in every column up to their last.
+    if (column >= 0 && column < int(cells.size()) && cells[column].column == column)
+        return cells[column];
+    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const SheetCell &c, int col) { return c.column < col; });
+    return at != cells.end() && at->column == column ? *at : empty;
+}
+
+void SheetRow::put(int column, SheetCell cell)
+{
+    cell.column = column;
+    width = std::max(width, column + 1);
+    if (cells.empty() || cells.back().column < column) {
+        cells.push_back(std::move(cell));
+        return;
+    }
+    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const SheetCell &c, int col) { return c.column < col; });
+    if (at != cells.end() && at->column == column)
+        *at = std::move(cell);
+    else
+        cells.insert(at, std::move(cell));
 }
 
 bool SheetRow::isBlank() const
@@ -97,6 +121,16 @@ bool SheetRow::isBlank() const
         if (!c.isBlank())
             return false;
     return true;
+}
+
+void refuseTooLarge(const QString &what)
+{
+    throw StorageError(u"表格太大，无法载入：%1"_s.arg(what));
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (1 << 20) ? u"%1 MB"_s.arg(bytes >> 20) : u"%1 字节"_s.arg(bytes);
 }
 
 QString columnLetters(int column)

@@ -25,6 +25,8 @@ struct SheetCell
     QString text;
     // Number; Boolean 0 or 1; Date: days since 1899-12-30, the time of day as the fraction.
     double number = 0;
+    // The cell's column in its row, from 0 (set when the cell is put into a row).
+    int column = 0;
 
     static SheetCell ofText(const QString &text);
     static SheetCell ofNumber(double number);
@@ -40,13 +42,21 @@ struct SheetCell
 };
 
 // A row of cells with its row number in the file (1-based: the sheet row, or the line a CSV
-// record starts on). Cells run from column A (or the first CSV field); missing ones are empty.
+// record starts on). Only the cells that hold something are kept, so a row is as small as what
+// it holds however far to the right its last cell stands.
 struct SheetRow
 {
     int number = 0;
+    // The cells that hold something, in column order; the columns between them are empty.
     std::vector<SheetCell> cells;
+    // One past the last column the file gives this row: its last cell that holds something
+    // (.xlsx), or its number of fields (CSV).
+    int width = 0;
 
+    // The cell in that column: an empty one where the row has none.
     const SheetCell &cell(int column) const;
+    // Puts a cell that holds something into the column (replacing one there) and widens the row.
+    void put(int column, SheetCell cell);
     bool isBlank() const;
 };
 
@@ -62,6 +72,19 @@ struct Sheet
     };
     std::vector<Merge> merges;
 };
+
+// What one sheet may hold before a reader stops with "表格太大，无法载入：…": without such a
+// bound a crafted or broken file of a few megabytes would take all the memory there is.
+struct SheetLimits
+{
+    qint64 cells = qint64(16) << 20; // cells and shared texts: 2^20 rows of 16 columns in use
+    qint64 bytes = qint64(1) << 30;  // uncompressed XML of a workbook, or the text of a CSV file
+};
+
+// "表格太大，无法载入：<what>": thrown as StorageError.
+[[noreturn]] void refuseTooLarge(const QString &what);
+// A size for such messages: "512 字节", from one megabyte on "3 MB".
+QString sizeText(qint64 bytes);
 
 // "C" (0-based column 2) for a column index.
 QString columnLetters(int column);

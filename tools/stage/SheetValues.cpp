@@ -79,8 +79,9 @@ QString headerName(const SheetCell &cell)
 std::vector<int> locate(const SheetRow &header, const QStringList &names)
 {
     std::vector<int> columns(names.size(), -1);
-    for (int c = 0; c < int(header.cells.size()); ++c) {
-        const QString name = headerName(header.cells[c]);
+    for (const SheetCell &cell : header.cells) {
+        const int c = cell.column;
+        const QString name = headerName(cell);
         const qsizetype at = name.isEmpty() ? -1 : names.indexOf(name);
         if (at < 0)
             continue;
