@@ -9,7 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Serials from 61 (1900-03-01) on count days from here; below 60 one day less, because
+// spreadsheet programs hold a 1900-02-29 (serial 60) that never was.
 const QDate kSerialEpoch(1899, 12, 30);
+const QDate kFirstAfterFalseLeapDay(1900, 3, 1);
+constexpr double kFalseLeapDay = 60;
+constexpr double kLastSerial = 2958465; // 9999-12-31
 constexpr qint64 kMsPerDay = 86400000;
 
 qint64 serialMs(double serial)
@@ -55,9 +60,12 @@ bool SheetCell::isBlank() const
 
 QDate SheetCell::date() const
 {
-    if (kind != Kind::Date || !std::isfinite(number))
+    if (kind != Kind::Date || !(number >= 1 && number < kLastSerial + 1))
         return QDate();
-    return kSerialEpoch.addDays(floorDiv(serialMs(number), kMsPerDay));
+    const qint64 day = floorDiv(serialMs(number), kMsPerDay);
+    if (day == kFalseLeapDay || day > kLastSerial)
+        return QDate();
+    return kSerialEpoch.addDays(day < kFalseLeapDay ? day + 1 : day);
 }
 
 QDateTime SheetCell::dateTime() const
@@ -79,7 +87,7 @@ QString SheetCell::toText() const
     case Kind::Boolean:
         return number != 0 ? u"TRUE"_s : u"FALSE"_s;
     case Kind::Date:
-        return date().toString(u"yyyy/M/d"_s);
+        return date().isValid() ? date().toString(u"yyyy/M/d"_s) : QString::number(number, 'g', 15);
     case Kind::Text:
     case Kind::Error:
     case Kind::Uncomputed:
@@ -143,5 +151,6 @@ QString columnLetters(int column)
 
 double serialOf(const QDate &day, const QTime &time)
 {
-    return double(kSerialEpoch.daysTo(day)) + double(time.msecsSinceStartOfDay()) / kMsPerDay;
+    const qint64 days = kSerialEpoch.daysTo(day) - (day < kFirstAfterFalseLeapDay ? 1 : 0);
+    return double(days) + double(time.msecsSinceStartOfDay()) / kMsPerDay;
 }

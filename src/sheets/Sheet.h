@@ -23,7 +23,7 @@ struct SheetCell
     Kind kind = Kind::Empty;
     // Text: the text; Error: the error value; Uncomputed: the formula.
     QString text;
-    // Number; Boolean 0 or 1; Date: days since 1899-12-30, the time of day as the fraction.
+    // Number; Boolean 0 or 1; Date: the serial number workbooks store (see serialOf).
     double number = 0;
     // The cell's column in its row, from 0 (set when the cell is put into a row).
     int column = 0;
@@ -34,10 +34,13 @@ struct SheetCell
 
     // Empty, or text of blanks only.
     bool isBlank() const;
-    // The day of a Date cell (invalid for other kinds).
+    // The day of a Date cell as spreadsheet programs show it, 1900-01-01 (serial 1) to 9999-12-31
+    // (serial 2958465). Invalid for other kinds and for serials that are no such day: 0, negative,
+    // 60 (the 1900-02-29 that never was) or beyond 9999.
     QDate date() const;
     QDateTime dateTime() const;
-    // How the cell reads as text: numbers in their shortest form, dates yyyy/M/d.
+    // How the cell reads as text: numbers in their shortest form, dates yyyy/M/d (a Date cell
+    // that is no day reads as its number).
     QString toText() const;
 };
 
@@ -89,6 +92,7 @@ QString sizeText(qint64 bytes);
 // "C" (0-based column 2) for a column index.
 QString columnLetters(int column);
 
-// The serial number workbooks store for a day and time: days since 1899-12-30, the time of day
-// as the fraction.
+// The serial number workbooks store for a day and time, counted as spreadsheet programs count
+// (1 = 1900-01-01; they hold a 1900-02-29 as 60, so from 1900-03-01 on serials are days since
+// 1899-12-30), the time of day as the fraction.
 double serialOf(const QDate &day, const QTime &time = QTime(0, 0));

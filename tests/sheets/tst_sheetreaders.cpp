@@ -37,6 +37,8 @@ private slots:
     void xlsxCellKinds();
     void xlsxSparseRowsAndMerges();
     void xlsxDate1904();
+    void dateSerials_data();
+    void dateSerials();
     void dateFormats_data();
     void dateFormats();
     void notAWorkbook_data();
@@ -162,6 +164,37 @@ void SheetReadersTest::xlsxDate1904()
     const QString path = dir.filePath(u"mac.xlsx"_s);
     XlsxFixture::writeXlsx(path, parts);
     QCOMPARE(XlsxReader::readFirstSheet(path).rows[0].cell(0).date(), QDate(2024, 1, 5));
+}
+
+void SheetReadersTest::dateSerials_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QDate>("day"); // invalid: no day
+    QTest::newRow("1 is the first day") << 1.0 << QDate(1900, 1, 1);
+    QTest::newRow("59") << 59.0 << QDate(1900, 2, 28);
+    QTest::newRow("60 is the 1900-02-29 that never was") << 60.0 << QDate();
+    QTest::newRow("61") << 61.0 << QDate(1900, 3, 1);
+    QTest::newRow("a day with its time") << 45296.75 << QDate(2024, 1, 5);
+    QTest::newRow("the last day") << 2958465.0 << QDate(9999, 12, 31);
+    QTest::newRow("the last day at night") << 2958465.999 << QDate(9999, 12, 31);
+    QTest::newRow("beyond 9999") << 2958466.0 << QDate();
+    QTest::newRow("a phone number") << 13912345678.0 << QDate();
+    QTest::newRow("1e300") << 1e300 << QDate();
+    QTest::newRow("0") << 0.0 << QDate();
+    QTest::newRow("a time without day") << 0.5 << QDate();
+    QTest::newRow("negative") << -1.0 << QDate();
+}
+
+// Serials read as spreadsheet programs show them, and days written so they show the same.
+void SheetReadersTest::dateSerials()
+{
+    QFETCH(double, serial);
+    QFETCH(QDate, day);
+    QCOMPARE(SheetCell::ofDate(serial).date(), day);
+    if (day.isValid())
+        QCOMPARE(serialOf(day), std::floor(serial));
+    else
+        QCOMPARE(SheetCell::ofDate(serial).toText(), QString::number(serial, 'g', 15));
 }
 
 void SheetReadersTest::dateFormats_data()
