@@ -377,6 +377,10 @@ void StageTest::commandLine()
     ProgramFolder folder;
     const QString good = writeBytes(folder.file(u"a.csv"_s), kEntriesCsv);
     const QString bad = writeBytes(folder.file(u"b.csv"_s), "收支日期\n");
+    // A NUL and a carriage return in a value are shown, and the message goes on after them.
+    const QString nul =
+        writeBytes(folder.file(u"n.csv"_s),
+                   QByteArray("收支日期,内容分类,收支金额\n2024/1/5,餐饮,\"12") + '\0' + "\r3\"\n");
     struct Case
     {
         QStringList args;
@@ -387,6 +391,7 @@ void StageTest::commandLine()
         {{u"--folder"_s, folder.path(), u"entries"_s, good}, 0, u"已将 3 行载入"_s},
         {{u"--folder"_s, folder.path(), u"--dry-run"_s, u"entries"_s, good}, 0, u"试运行"_s},
         {{u"--folder"_s, folder.path(), u"loans"_s, bad}, 1, u"缺少列"_s},
+        {{u"--folder"_s, folder.path(), u"entries"_s, nul}, 1, u"“12␀␍3”不是金额"_s},
         // Without --folder the program's own folder is used: here the build folder, which
         // holds no XLSDB.MDB.
         {{u"entries"_s, good},
