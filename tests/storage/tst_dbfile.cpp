@@ -1,4 +1,5 @@
-// The file format: the lock bytes, the jzdb VFS and how opening refuses bad files.
+// The file format: the lock bytes, the jzdb VFS and how opening refuses bad files; the paths a
+// connection text may name.
 #include "Connection.h"
 #include "DbFileHeader.h"
 #include "JzdbVfs.h"
@@ -35,6 +36,9 @@ private slots:
     void badFiles();
     void badStatements_data();
     void badStatements();
+    void connectionText_data();
+    void connectionText();
+    void folderWithSeparatorsOpens();
 };
 
 void DbFileTest::lockAndUnlockTouchOnlyTwoBytes()
@@ -166,6 +170,56 @@ void DbFileTest::badStatements()
         QVERIFY(!e.message().isEmpty());
     }
     QCOMPARE(folder.queryMain(u"SELECT count(*) FROM sqlite_master WHERE name='收支表'"_s), u"1"_s);
+}
+
+void DbFileTest::connectionText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path"); // empty: refused
+    const QString unusual[] = {u"/家;庭 账本/QMDB.MDB"_s, u"/a=b/QMDB.MDB"_s,
+                               u"/it's \"ours\"/QMDB.MDB"_s, u" /blanks at the ends/ "_s,
+                               u"/家;庭=账本 'x;' \";\"/QMDB.MDB"_s};
+    for (const QString &path : unusual) {
+        QTest::addRow("%s, data source last", qPrintable(path))
+            << ConnectionText::formA(path) << path;
+        QTest::addRow("%s, data source first", qPrintable(path))
+            << ConnectionText::formB(path) << path;
+    }
+    QTest::newRow("plain") << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/a/QMDB.MDB"_s
+                           << u"/a/QMDB.MDB"_s;
+    QTest::newRow("blanks around, other case")
+        << u" data source = /a/QMDB.MDB ; Provider=x"_s << u"/a/QMDB.MDB"_s;
+    QTest::newRow("single quotes")
+        << u"Provider=x;Data Source='/a/it''s;x.MDB';Mode=1"_s << u"/a/it's;x.MDB"_s;
+    QTest::newRow("a part without a key") << u"Provider=x;junk;Data Source=/a"_s << u"/a"_s;
+    QTest::newRow("no data source") << u"Provider=x;Persist Security Info=False"_s << QString();
+    QTest::newRow("quote not closed") << u"Provider=x;Data Source=\"/a;b"_s << QString();
+}
+
+// The path reaches the engine unchanged whatever it holds, in both orders of the keys.
+void DbFileTest::connectionText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    if (path.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(StorageError, ConnectionText::dataSource(text));
+    else
+        QCOMPARE(ConnectionText::dataSource(text), path);
+}
+
+void DbFileTest::folderWithSeparatorsOpens()
+{
+    ProgramFolder folder(true, u"家;庭 账本=1 'a'"_s);
+    for (const QString &text :
+         {ConnectionText::formA(folder.mainDb()), ConnectionText::formB(folder.mainDb())}) {
+        DbFileHeader::unlock(folder.mainDb());
+        const auto db = Connection::open(text);
+        DbFileHeader::lock(folder.mainDb());
+        QCOMPARE(db->path(), folder.mainDb());
+        Statement count = db->prepare(u"SELECT count(*) FROM 收支类别"_s);
+        QVERIFY(count.step());
+        QCOMPARE(count.int64(0), qint64(2));
+    }
 }
 
 QTEST_GUILESS_MAIN(DbFileTest)

@@ -19,9 +19,11 @@ QByteArray fileBytes(const QString &path);
 class ProgramFolder
 {
 public:
-    explicit ProgramFolder(bool withDatabases = true);
+    // `below`: a relative path under the temporary folder (made here) to serve as the program
+    // folder, for folder names with unusual characters or deep folders.
+    explicit ProgramFolder(bool withDatabases = true, const QString &below = QString());
 
-    QString path() const { return dir_.path(); }
+    QString path() const { return path_; }
     QString file(const QString &name) const;
     QString mainDb() const;
     QString stagingDb() const;
@@ -40,4 +42,5 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString path_;
 };
