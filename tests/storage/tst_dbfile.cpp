@@ -1,9 +1,12 @@
 // The file format: the lock bytes, the jzdb VFS and how opening refuses bad files; the paths a
-// connection text may name.
+// file may have (connection texts, deep folders).
+#include "BackupCopy.h"
+#include "Compaction.h"
 #include "Connection.h"
 #include "DbFileHeader.h"
 #include "JzdbVfs.h"
 #include "ProgramFolder.h"
+#include "Restore.h"
 #include "StorageError.h"
 
 #include <QtTest>
@@ -19,6 +22,16 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// A relative folder path of `characters` Chinese characters (three bytes each), in folder names
+// of at most 80 characters (a name may have 255 bytes).
+QString deepFolderName(int characters)
+{
+    QStringList names;
+    for (; characters > 0; characters -= 80)
+        names << QString(std::min(characters, 80), u'账');
+    return names.join(u'/');
 }
 
 } // namespace
@@ -39,6 +52,8 @@ private slots:
     void connectionText_data();
     void connectionText();
     void folderWithSeparatorsOpens();
+    void deepFolder_data();
+    void deepFolder();
 };
 
 void DbFileTest::lockAndUnlockTouchOnlyTwoBytes()
@@ -220,6 +235,49 @@ void DbFileTest::folderWithSeparatorsOpens()
         QVERIFY(count.step());
         QCOMPARE(count.int64(0), qint64(2));
     }
+}
+
+void DbFileTest::deepFolder_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::newRow("160 characters, beyond the engine's 512 bytes") << 160;
+    QTest::newRow("near the system's limit of 4096 bytes") << 1300;
+}
+
+// A program folder far deeper than the engine's own names allow: the database is created and
+// written with its journal beside it, compacted, backed up and restored.
+void DbFileTest::deepFolder()
+{
+    QFETCH(int, characters);
+    ProgramFolder folder(true, deepFolderName(characters));
+    QVERIFY(QFileInfo::exists(folder.mainDb()));
+    const QString journal = folder.mainDb() + u"-journal"_s;
+    {
+        const auto db = folder.openMain();
+        Connection::Transaction transaction(*db);
+        for (int i = 0; i < 500; ++i)
+            db->execute(u"INSERT INTO 收支表 VALUES (#2026/1/2#, '餐饮', %1, '', '支出')"_s.arg(i));
+        db->execute(u"DELETE FROM 收支表 WHERE 收支金额 >= 10"_s);
+        QVERIFY(QFileInfo::exists(journal)); // beside the file, where a crash finds it
+        transaction.commit();
+    }
+    QVERIFY(!QFileInfo::exists(journal));
+
+    const qint64 before = QFileInfo(folder.mainDb()).size();
+    Compaction::compactAndReplace(*folder.openMain(), folder.mainDb(), folder.file(u"QMBB.MDB"_s));
+    QVERIFY(QFileInfo(folder.mainDb()).size() < before);
+    QCOMPARE(folder.lockByte(), 0);
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"10"_s);
+
+    const QString backups = folder.file(u"备份"_s);
+    QVERIFY(QDir().mkpath(backups));
+    const QString backup = BackupCopy::make(folder.mainDb(), backups, u"20260102_080000"_s);
+    QCOMPARE(fileBytes(backup), fileBytes(folder.mainDb()));
+
+    folder.execMain(u"DELETE FROM 收支表"_s);
+    Restore::Candidate(backup, folder.mainDb()).putInPlace();
+    QCOMPARE(fileBytes(folder.mainDb()), fileBytes(backup));
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"10"_s);
 }
 
 QTEST_GUILESS_MAIN(DbFileTest)
