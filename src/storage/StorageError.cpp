@@ -71,7 +71,11 @@ StorageError::StorageError(const QString &what, const QString &reason)
 
 StorageError StorageError::fromEngine(sqlite3 *db, const QString &what)
 {
-    return StorageError(what, engineReason(db));
+    const QString reason = engineReason(db);
+    // A sum beyond the range is about the user's amounts, not about the statement that made it.
+    if (reason == Money::outOfRangeMessage())
+        return StorageError(reason);
+    return StorageError(what, reason);
 }
 
 QString StorageError::systemReason(int error)

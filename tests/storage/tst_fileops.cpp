@@ -344,6 +344,7 @@ void FileOpsTest::engineReasons()
         QCOMPARE(writer.exec("INSERT INTO t VALUES (9223372036854775807), (1)"), SQLITE_OK);
         QCOMPARE(writer.exec("SELECT sum(x) FROM t"), SQLITE_ERROR);
         QCOMPARE(StorageError::engineReason(writer.db), reason);
+        QCOMPARE(StorageError::fromEngine(writer.db, u"执行SQL语句失败"_s).message(), reason);
     } else {
         QVERIFY(writer.exec("SELECT * FROM 没有的表") != SQLITE_OK);
         QCOMPARE(StorageError::engineReason(writer.db), reason);
