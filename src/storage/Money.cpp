@@ -132,12 +132,17 @@ QString Money::toString() const
     return QString::fromUtf16(text + start, std::size(text) - start);
 }
 
+QString Money::outOfRangeMessage()
+{
+    return u"金额超出范围"_s;
+}
+
 Money Money::operator+(Money other) const
 {
     qint64 sum = 0;
     if (__builtin_add_overflow(units_, other.units_, &sum) ||
         sum == std::numeric_limits<qint64>::min())
-        throw StorageError(u"金额超出范围"_s);
+        throw StorageError(outOfRangeMessage());
     return Money(sum);
 }
 
@@ -149,7 +154,7 @@ Money Money::operator-(Money other) const
 Money Money::operator-() const
 {
     if (units_ == std::numeric_limits<qint64>::min())
-        throw StorageError(u"金额超出范围"_s);
+        throw StorageError(outOfRangeMessage());
     return Money(-units_);
 }
 

@@ -32,6 +32,8 @@ public:
 
     constexpr qint64 units() const { return units_; }
     constexpr bool isWithinLimit() const { return units_ > -kLimitUnits && units_ < kLimitUnits; }
+    // What the user reads when an amount is beyond that limit or a sum beyond the range.
+    static QString outOfRangeMessage();
     // The double nearest the decimal value: what every table stores.
     double toDouble() const;
     // Plain decimal text: no grouping, no currency sign, no trailing fractional zeros.
