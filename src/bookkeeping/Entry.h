@@ -15,6 +15,7 @@ struct Entry
     QVariant note;
     QVariant type;
 
-    // Whether the entry can be stored and compared: a date and an amount that is Null or money.
+    // Whether the entry can be stored and compared: a date a table may hold and an amount that
+    // is Null or money within the limit.
     bool isComplete() const;
 };

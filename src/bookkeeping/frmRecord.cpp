@@ -138,6 +138,23 @@ void frmRecord::refuseAmount(QWidget *box)
     box->setFocus();
 }
 
+// The amount in an entry box, ready to store; none once the box has been refused (no amount, or
+// one at or beyond the limit no table may hold).
+std::optional<Money> frmRecord::amountToStore(QLineEdit *box)
+{
+    const std::optional<Money> amount = Money::parse(box->text());
+    if (!amount) {
+        refuseAmount(box);
+        return std::nullopt;
+    }
+    if (!amount->isWithinLimit()) {
+        host_.tell(Money::outOfRangeMessage());
+        box->setFocus();
+        return std::nullopt;
+    }
+    return amount;
+}
+
 void frmRecord::Image1_Click()
 {
     if (!host_.restartCalculator())

@@ -2,7 +2,10 @@
 
 #include "ChildWindow.h"
 #include "DataControl.h"
+#include "Money.h"
 #include "StagingImport.h"
+
+#include <optional>
 
 class AmountBox;
 class DataGrid;
@@ -73,6 +76,7 @@ private:
                                                     const StagingImport::Progress &));
     // Loans tab: entry, query and export.
     void refuseAmount(QWidget *box);
+    std::optional<Money> amountToStore(QLineEdit *box);
     // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
     void openLoans(const QString &source);
 

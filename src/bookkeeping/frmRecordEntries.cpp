@@ -150,9 +150,9 @@ void frmRecord::Command1_Click()
     const QString category = Combo3->currentText();
     if (category.isEmpty() || Text2->text().isEmpty())
         return host_.tell(u"请输入数据！"_s);
-    const std::optional<Money> amount = Money::parse(Text2->text());
+    const std::optional<Money> amount = amountToStore(Text2);
     if (!amount)
-        return refuseAmount(Text2);
+        return;
     guarded(host_, [&] {
         if (!lookUpCategory(category))
             return refuseCategory();

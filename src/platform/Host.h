@@ -31,8 +31,11 @@ public:
     void tell(const QString &text) { ask(text, QString(), Buttons::Ok); }
     static QString applicationTitle() { return QStringLiteral("青木记账"); }
 
-    // Save dialog without filter or default extension: none when cancelled.
-    virtual std::optional<QString> saveFileName(QWidget *owner) = 0;
+    // Save dialog showing the files that match `filter` (a Qt name filter such as
+    // "Excel 工作簿 (*.xlsx)"), adding `defaultSuffix` ("xlsx") to a name typed without one, so
+    // that its own question about replacing a file names the real file: none when cancelled.
+    virtual std::optional<QString> saveFileName(QWidget *owner, const QString &filter,
+                                                const QString &defaultSuffix) = 0;
     // Open dialog for one existing file, starting in `folder` and showing the files that match
     // `filter` (a Qt name filter such as "备份文件 (*.bak)"): none when cancelled.
     virtual std::optional<QString> openFileName(QWidget *owner, const QString &folder,

@@ -4,12 +4,12 @@
 #include "Connection.h"
 #include "DbFileHeader.h"
 #include "FileOps.h"
-#include "Schema.h"
 #include "StorageError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -19,33 +19,83 @@ namespace {
 
 const QString kCopyName = u".jizhang-restore"_s;
 
-// The tables of the main database that the file lacks.
-QStringList missingTables(Connection &db)
+struct RequiredTable
 {
-    QStringList missing = Schema::mainTables();
-    Statement tables = db.prepare(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s);
-    while (tables.step())
-        missing.removeAll(tables.text(0));
-    return missing;
+    QString name;
+    QStringList columns;
+};
+
+// The tables a backup must hold for the windows to work on it, each with the columns they read
+// and write. Tables that a later schema version relies on are added here.
+const QList<RequiredTable> &requiredTables()
+{
+    static const QList<RequiredTable> tables = {
+        {u"收支表"_s, {u"收支日期"_s, u"内容分类"_s, u"收支金额"_s, u"备注"_s, u"收支类别"_s}},
+        {u"临时表"_s, {u"收支日期"_s, u"内容分类"_s, u"收支金额"_s, u"备注"_s, u"收支类别"_s}},
+        {u"借贷表"_s,
+         {u"借贷日期"_s, u"借贷姓名"_s, u"借贷金额"_s, u"已还金额"_s, u"剩余金额"_s, u"借贷类别"_s,
+          u"清算情况"_s}},
+        {u"内容分类"_s, {u"内容分类"_s, u"收支类别"_s}},
+        {u"收支类别"_s, {u"收支类别"_s}},
+        {u"设置表"_s, {u"路径"_s, u"密码"_s}},
+    };
+    return tables;
 }
 
-// Our header, the quick check and the six tables, on the copy; the reasons name the backup.
+// What the file lacks of the required tables: the missing tables, and the missing columns of
+// the tables it has ("借贷表.清算情况").
+struct Lacking
+{
+    QStringList tables;
+    QStringList columns;
+};
+
+Lacking lackingOf(Connection &db)
+{
+    QSet<QString> tables;
+    Statement names = db.prepare(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s);
+    while (names.step())
+        tables.insert(names.text(0));
+    Lacking lacking;
+    Statement columnsOf = db.prepare(u"SELECT name FROM pragma_table_info(?)"_s);
+    for (const RequiredTable &required : requiredTables()) {
+        if (!tables.contains(required.name)) {
+            lacking.tables << required.name;
+            continue;
+        }
+        QStringList missing = required.columns;
+        columnsOf.bind(1, required.name);
+        while (columnsOf.step())
+            missing.removeAll(columnsOf.text(0));
+        columnsOf.reset();
+        for (const QString &column : std::as_const(missing))
+            lacking.columns << required.name + u'.' + column;
+    }
+    return lacking;
+}
+
+// Our header, the quick check and the required tables with their columns, on the copy; the
+// reasons name the backup.
 void check(const QString &copy, const QString &backup)
 {
     const QString where = QDir::toNativeSeparators(backup);
-    QStringList missing;
+    Lacking lacking;
     try {
         DbFileHeader::unlock(copy);
         const auto db = Connection::openFile(copy);
         Statement quickCheck = db->prepare(u"PRAGMA quick_check"_s);
         if (!quickCheck.step() || quickCheck.text(0) != u"ok"_s)
             throw StorageError(QString());
-        missing = missingTables(*db);
+        lacking = lackingOf(*db);
     } catch (const StorageError &) {
         throw StorageError(u"备份文件已损坏：%1"_s.arg(where));
     }
-    if (!missing.isEmpty())
-        throw StorageError(u"备份文件缺少数据表（%1）：%2"_s.arg(missing.join(u"、"_s), where));
+    if (!lacking.tables.isEmpty())
+        throw StorageError(
+            u"备份文件缺少数据表（%1）：%2"_s.arg(lacking.tables.join(u"、"_s), where));
+    if (!lacking.columns.isEmpty())
+        throw StorageError(
+            u"备份文件的数据表缺少列（%1）：%2"_s.arg(lacking.columns.join(u"、"_s), where));
     DbFileHeader::lock(copy);
 }
 

@@ -92,6 +92,16 @@ void ImportsTest::entries_data()
         << QStringList{u"'2026-03-01', '餐饮', 'abc', NULL"_s} << QStringList() << QStringList()
         << u"EXCEL收支临时表第 1 行的“收支金额”“abc”不是有效的金额，导入在此行停止；"
            u"此前的行已导入。"_s;
+    QTest::newRow("amount of 1000亿 stops at its row")
+        << QStringList{u"'2026-03-01', '餐饮', 99999999999.9999, NULL"_s,
+                       u"'2026-03-02', '餐饮', -100000000000, NULL"_s}
+        << QStringList() << QStringList{u"2026/3/1|餐饮|99999999999.9999|<null>|支出"_s}
+        << u"EXCEL收支临时表第 2 行的“收支金额”“-100000000000”金额超出范围，导入在此行停止；"
+           u"此前的行已导入。"_s;
+    QTest::newRow("date before 1900 stops at its row")
+        << QStringList{u"'1899-12-31', '餐饮', 1, NULL"_s} << QStringList() << QStringList()
+        << u"EXCEL收支临时表第 1 行的“收支日期”“1899/12/31”日期超出范围（1900/1/1 至 "
+           u"9999/12/31），导入在此行停止；此前的行已导入。"_s;
 }
 
 void ImportsTest::entries()

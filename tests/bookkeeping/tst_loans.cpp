@@ -182,6 +182,8 @@ void LoansTest::newLoan_data()
                                 << u"请输入正确的金额！"_s << QStringList();
     QTest::newRow("too large") << QStringList() << u"张三"_s << u"99999999999999999999"_s << false
                                << u"请输入正确的金额！"_s << QStringList();
+    QTest::newRow("1000亿") << QStringList() << u"张三"_s << u"100000000000"_s << false
+                            << u"金额超出范围"_s << QStringList();
 }
 
 void LoansTest::newLoan()
@@ -217,7 +219,7 @@ void LoansTest::newLoan()
     QCOMPARE(w.text(4)->text(), name);
     QCOMPARE(w.text(3)->text(), amount);
     QCOMPARE(w.text(9)->text(), u"50"_s);
-    if (message == u"请输入正确的金额！"_s)
+    if (message == u"请输入正确的金额！"_s || message == u"金额超出范围"_s)
         QVERIFY(w.text(3)->hasFocus());
 }
 
@@ -264,6 +266,13 @@ void LoansTest::repayment_data()
     QTest::newRow("repayment amount a lone point")
         << QStringList{loan} << u"1000.5"_s << false << u"."_s << u"请输入正确的金额！"_s
         << QStringList{loan};
+    QTest::newRow("repayment amount of 1000亿")
+        << QStringList{loan} << u"1000.5"_s << false << u"100000000000"_s << u"金额超出范围"_s
+        << QStringList{loan};
+    QTest::newRow("repaid sum beyond the limit")
+        << QStringList{u"2026-03-01|张三|1000.5|99999999999|-99999999998.5|借出|"_s} << u"1000.5"_s
+        << false << u"1"_s << u"字段“已还金额”的值“100000000000”：金额超出范围"_s
+        << QStringList{u"2026-03-01|张三|1000.5|99999999999|-99999999998.5|借出|"_s};
     QTest::newRow("repaid Null counts as 0")
         << QStringList{u"2026-03-01|张三|1000.5|||借出|"_s} << u"1000.5"_s << false << u"200"_s
         << QString() << QStringList{repaid};
@@ -301,7 +310,7 @@ void LoansTest::repayment()
     QCOMPARE(folder.lockByte(), 0);
     QVERIFY(repaymentBox(w)->isChecked());
     QCOMPARE(w.text(9)->text().isEmpty(), message.isEmpty() || payment.isEmpty());
-    if (message == u"请输入正确的金额！"_s)
+    if (message == u"请输入正确的金额！"_s || message == u"金额超出范围"_s)
         QVERIFY(w.text(9)->hasFocus());
 }
 

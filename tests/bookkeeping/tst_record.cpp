@@ -189,6 +189,8 @@ void RecordTest::saveAmount_data()
     QTest::newRow("zero") << u"0"_s << u"0"_s << QString();
     QTest::newRow("lone point") << u"."_s << QString() << u"请输入正确的金额！"_s;
     QTest::newRow("too large") << u"99999999999999999999"_s << QString() << u"请输入正确的金额！"_s;
+    QTest::newRow("largest") << u"99999999999.9999"_s << u"99999999999.9999"_s << QString();
+    QTest::newRow("1000亿") << u"100000000000"_s << QString() << u"金额超出范围"_s;
     QTest::newRow("empty") << QString() << QString() << u"请输入数据！"_s;
 }
 

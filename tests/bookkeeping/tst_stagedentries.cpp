@@ -52,7 +52,7 @@ private slots:
     void duplicateRule();
     void equalStagedRowsAreAllMoved();
     void movingAgainAddsNothing();
-    void rowsWithoutDateStayStaged();
+    void rowsWithoutStorableDateOrAmountStayStaged();
     void totals_data();
     void totals();
 };
@@ -141,7 +141,7 @@ void StagedEntriesTest::movingAgainAddsNothing()
     QCOMPARE(count(*db, u"收支表"_s), 2);
 }
 
-void StagedEntriesTest::rowsWithoutDateStayStaged()
+void StagedEntriesTest::rowsWithoutStorableDateOrAmountStayStaged()
 {
     ProgramFolder folder;
     auto db = folder.openMain();
@@ -150,12 +150,15 @@ void StagedEntriesTest::rowsWithoutDateStayStaged()
     noDate.date.clear();
     insert(*db, u"临时表"_s, noDate);
     db->execute(u"INSERT INTO 临时表 VALUES ('2026-03-07', '餐饮', 'abc', NULL, '支出')"_s);
+    // Written by another tool: a day and an amount that no table of the program may hold.
+    db->execute(u"INSERT INTO 临时表 VALUES ('1899-12-31', '餐饮', 1, NULL, '支出')"_s);
+    db->execute(u"INSERT INTO 临时表 VALUES ('2026-03-07', '餐饮', 1e11, NULL, '支出')"_s);
 
     const auto outcome = StagedEntries::transfer(*db);
     QCOMPARE(outcome.moved, 1);
-    QCOMPARE(outcome.kept, 2);
+    QCOMPARE(outcome.kept, 4);
     QCOMPARE(count(*db, u"收支表"_s), 1);
-    QCOMPARE(count(*db, u"临时表"_s), 2);
+    QCOMPARE(count(*db, u"临时表"_s), 4);
 }
 
 void StagedEntriesTest::totals_data()

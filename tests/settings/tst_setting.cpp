@@ -376,6 +376,14 @@ void makeBackup(const QString &path, const QString &kind)
     source.execMain(u"INSERT INTO 设置表 VALUES ('backup', 'from the backup')"_s);
     if (kind == u"missing a table")
         source.execMain(u"DROP TABLE 借贷表"_s);
+    if (kind == u"missing columns") {
+        source.execMain(u"ALTER TABLE 借贷表 DROP COLUMN 清算情况"_s);
+        source.execMain(u"ALTER TABLE 收支表 RENAME COLUMN 备注 TO 说明"_s);
+    }
+    if (kind == u"a view for a table") {
+        source.execMain(u"DROP TABLE 收支类别"_s);
+        source.execMain(u"CREATE VIEW 收支类别 AS SELECT '收入' AS 收支类别"_s);
+    }
     QByteArray bytes = fileBytes(source.mainDb());
     if (kind == u"not ours")
         bytes = "PK\x03\x04 a spreadsheet";
@@ -390,7 +398,7 @@ void makeBackup(const QString &path, const QString &kind)
 
 void SettingTest::restoreFromBackup_data()
 {
-    QTest::addColumn<QString>("backup"); // good, not ours, damaged, missing a table, cancelled
+    QTest::addColumn<QString>("backup");       // good, cancelled, or what is wrong with it
     QTest::addColumn<QString>("backupFolder"); // set, none, missing
     QTest::addColumn<Host::Answer>("answer");
     QTest::addColumn<QString>("refusal"); // the start of the message that refuses the restore
@@ -407,6 +415,11 @@ void SettingTest::restoreFromBackup_data()
     QTest::newRow("damaged") << u"damaged"_s << set << Host::Answer::Yes << u"备份文件已损坏："_s;
     QTest::newRow("missing a table")
         << u"missing a table"_s << set << Host::Answer::Yes << u"备份文件缺少数据表（借贷表）："_s;
+    QTest::newRow("missing columns")
+        << u"missing columns"_s << set << Host::Answer::Yes
+        << u"备份文件的数据表缺少列（收支表.备注、借贷表.清算情况）："_s;
+    QTest::newRow("a view for a table") << u"a view for a table"_s << set << Host::Answer::Yes
+                                        << u"备份文件缺少数据表（收支类别）："_s;
 }
 
 // "从备份恢复": the chosen file is checked, the user asked, the current database backed up, the

@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DataControl.h"
 #include "DbFileHeader.h"
+#include "FieldCodec.h"
 #include "FileOps.h"
 #include "Money.h"
 #include "ProgramFolder.h"
@@ -54,6 +55,8 @@ private slots:
     void cancelUpdateDiscards();
     void deleteWhileWalking();
     void refusedValueWritesNothing();
+    void valuesATableMayHold_data();
+    void valuesATableMayHold();
     void largeTableIsPagedIn_data();
     void largeTableIsPagedIn();
     void rowsDeletedElsewhere();
@@ -212,6 +215,71 @@ void RecordsetTest::refusedValueWritesNothing()
     QVERIFY_THROWS_EXCEPTION(StorageError, rs->setValue(u"收支金额"_s, u"12..5"_s));
     QVERIFY_THROWS_EXCEPTION(StorageError, rs->setValue(u"收支日期"_s, u"2024/2/30"_s));
     rs->cancelUpdate();
+    QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
+}
+
+void RecordsetTest::valuesATableMayHold_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("outcome"); // the stored value as shown, or the refusal
+    const QString date = u"收支日期"_s, amount = u"收支金额"_s;
+    const QString dateRange = u"日期超出范围（1900/1/1 至 9999/12/31）"_s;
+    const QString amountRange = u"金额超出范围"_s;
+    QTest::newRow("first day") << date << QVariant(QDate(1900, 1, 1)) << u"1900/1/1"_s;
+    QTest::newRow("last day") << date << QVariant(QDate(9999, 12, 31)) << u"9999/12/31"_s;
+    QTest::newRow("day before the first") << date << QVariant(QDate(1899, 12, 31)) << dateRange;
+    QTest::newRow("year 1") << date << QVariant(QDate(1, 1, 1)) << dateRange;
+    QTest::newRow("year 10000") << date << QVariant(QDate(10000, 1, 1)) << dateRange;
+    QTest::newRow("typed day before the first") << date << QVariant(u"1899/12/31"_s) << dateRange;
+    QTest::newRow("largest amount")
+        << amount << QVariant::fromValue(money("99999999999.9999")) << u"99999999999.9999"_s;
+    QTest::newRow("smallest amount")
+        << amount << QVariant::fromValue(money("-99999999999.9999")) << u"-99999999999.9999"_s;
+    QTest::newRow("1000亿") << amount << QVariant::fromValue(money("100000000000")) << amountRange;
+    QTest::newRow("minus 1000亿") << amount << QVariant::fromValue(money("-100000000000"))
+                                  << amountRange;
+    QTest::newRow("typed 1000亿") << amount << QVariant(u"100000000000"_s) << amountRange;
+    QTest::newRow("a double beyond") << amount << QVariant(1e14) << amountRange;
+}
+
+// What no table may hold is refused by a recordset (grid edits) and, as the last guard, by any
+// statement it is bound to; the table stays as it was. The edges are stored exactly.
+void RecordsetTest::valuesATableMayHold()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, outcome);
+    const bool refused = outcome.contains(u"超出范围"_s);
+    const auto rs = Recordset::open(db_, u"收支表"_s);
+    rs->addNew();
+    rs->setValue(u"内容分类"_s, u"餐饮"_s);
+    if (!refused) {
+        rs->setValue(field, value);
+        rs->update();
+        const FieldType type = field == u"收支日期"_s ? FieldType::Date : FieldType::Currency;
+        QCOMPARE(folder_->rowsMain(u"SELECT %1 FROM 收支表"_s.arg(field), {type}),
+                 QStringList{outcome});
+        return;
+    }
+    try {
+        rs->setValue(field, value);
+        QFAIL("the recordset took the value");
+    } catch (const StorageError &e) {
+        QVERIFY2(e.message().contains(outcome), qPrintable(e.message()));
+    }
+    rs->cancelUpdate();
+    if (value.userType() == QMetaType::QDate || value.userType() == qMetaTypeId<Money>()) {
+        Statement insert =
+            db_->prepare(u"INSERT INTO 收支表 (内容分类, %1) VALUES ('餐饮', ?)"_s.arg(field));
+        try {
+            insert.bind(1, value);
+            insert.run();
+            QFAIL("the statement took the value");
+        } catch (const StorageError &e) {
+            QVERIFY2(e.message().startsWith(outcome), qPrintable(e.message()));
+        }
+    }
     QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
 }
 
