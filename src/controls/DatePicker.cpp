@@ -30,6 +30,11 @@ DatePicker::DatePicker(Host &host, QWidget *parent) : QDateEdit(parent), host_(h
     setCalendarPopup(true);
     setMinimumDate(QDate(1900, 1, 1));
     setMaximumDate(QDate(9999, 12, 31));
+    // A date chosen in the calendar while one was being typed replaces it.
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (typing_)
+            stopTyping();
+    });
 }
 
 QDate DatePicker::dateFromTyped(const QString &text)
@@ -128,7 +133,11 @@ bool DatePicker::event(QEvent *event)
 
 void DatePicker::focusOutEvent(QFocusEvent *event)
 {
-    commitTyping();
+    // Leaving for another control counts the date typed; another window coming up or the
+    // calendar opening does not.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        commitTyping();
     QDateEdit::focusOutEvent(event);
 }
 

@@ -110,31 +110,36 @@ struct Recordset::Plan : Connection::Memo
 namespace {
 
 // The statements that read a select ordered by `column` page by page: along the index that
-// the column leads, rows of one value in rowid order. The page's start goes into the
-// statement as a range on the column, after the select's own condition, where the engine
-// takes it for its index search.
+// the column leads, rows of one value in rowid order, rows added since the open left out (as
+// they come in through the recordset itself). The page's start goes into the statement as a
+// range on the column, after the select's own condition, where the engine takes it for its
+// index search; the unary plus keeps the engine from reading by rowid instead.
 template <typename Plan>
 void planPages(Connection &connection, Plan &plan, const QString &where, const QString &column)
 {
     const QString &table = plan.table;
     const QString rows = u"SELECT rowid, %1 FROM %2"_s.arg(column, table);
     const QString order = u" ORDER BY %1, rowid"_s.arg(column);
-    plan.firstPageSql = rows + where + order;
     plan.ownValues = sqlite3_bind_parameter_count(
-        connection.prepare(JetDialect::Translated{plan.firstPageSql, {}}).handle());
+        connection.prepare(JetDialect::Translated{rows + where + order, {}}).handle());
     const QString after = (where.isEmpty() ? u" WHERE "_s : where + u" AND "_s);
-    const int value = plan.ownValues + 1, row = value + 1, top = value + 2;
+    const int value = plan.ownValues + 1, row = value + 1, top = value + 2, last = value + 3;
+    const QString known = u"+rowid <= ?%1"_s.arg(last);
+    plan.firstPageSql = rows + after + known + order;
     plan.nextPageSql = rows + after +
-                       u"%1 BETWEEN ?%2 AND ?%4 AND (%1 > ?%2 OR rowid > ?%3)"_s.arg(column)
+                       u"%1 BETWEEN ?%2 AND ?%4 AND (%1 > ?%2 OR rowid > ?%3) AND "_s.arg(column)
                            .arg(value)
                            .arg(row)
                            .arg(top) +
-                       order;
-    plan.afterNullSql =
-        rows + after + u"(%1 IS NOT NULL OR rowid > ?%2)"_s.arg(column).arg(row) + order;
+                       known + order;
+    plan.afterNullSql = rows + after +
+                        u"(%1 IS NOT NULL OR rowid > ?%2) AND "_s.arg(column).arg(row) + known +
+                        order;
     plan.countSql = u"SELECT count(*) FROM "_s + table + where;
-    plan.topSql = u"SELECT max(%1) FROM %2"_s.arg(column, table);
-    for (const QString *sql : {&plan.nextPageSql, &plan.afterNullSql, &plan.countSql})
+    plan.topSql =
+        u"SELECT (SELECT max(%1) FROM %2), (SELECT max(rowid) FROM %2)"_s.arg(column, table);
+    for (const QString *sql :
+         {&plan.firstPageSql, &plan.nextPageSql, &plan.afterNullSql, &plan.countSql})
         connection.prepare(JetDialect::Translated{*sql, {}});
     plan.paged = true;
 }
@@ -252,6 +257,7 @@ void Recordset::openKeyset(const Plan &plan, const QVariantList &arguments,
             Statement top = connection_->prepare(JetDialect::Translated{plan.topSql, {}});
             top.step();
             pageTop_ = valueOf(top, 0);
+            maxRowid_ = top.int64(1);
         }
     } else {
         Statement keys = connection_->prepare(JetDialect::Translated{plan.keysSql, arguments});
@@ -488,6 +494,7 @@ int Recordset::readKeyPage(int want) const
                                                                  arguments_});
     sqlite3_stmt *stmt = page.handle();
     const int value = plan_->ownValues + 1;
+    sqlite3_bind_int64(stmt, value + 3, maxRowid_);
     if (!first) {
         sqlite3_bind_int64(stmt, value + 1, pageAfterRow_);
         if (!afterNull) {

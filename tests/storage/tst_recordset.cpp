@@ -389,7 +389,16 @@ void RecordsetTest::selectsByAnIndexedColumnAreReadByPages()
         Recordset::open(db_, source, Recordset::Access::ReadWrite,
                         countKnown ? std::optional<int>(int(expected.size())) : std::nullopt);
     QCOMPARE(rs->recordCount(), expected.size());
-    QCOMPARE(rs->valueAt(rs->recordCount() - 1, 3).toString(), expected.last()); // a jump
+    // Rows added before the pages are read: one through the recordset comes last, once; one
+    // added elsewhere is not a member.
+    rs->addNew();
+    rs->setValue(u"收支日期"_s, QDate(2024, 6, 1));
+    rs->setValue(u"备注"_s, u"新"_s);
+    rs->update();
+    expected << u"新"_s;
+    fillEntries(*db_, 3);
+    QCOMPARE(rs->recordCount(), expected.size());
+    QCOMPARE(rs->valueAt(rs->recordCount() - 2, 3).toString(), expected[expected.size() - 2]);
     QStringList read; // as the export reads them
     for (int r = 0; r < rs->recordCount(); ++r)
         read << rs->valueAt(r, 3).toString();
