@@ -84,26 +84,26 @@ namespace {
 
 // A key column's value as a key text: its storage class, then its bytes (Null, 1 and '1' are
 // three groups, as for a GROUP BY of the table).
-void appendKey(std::string &key, sqlite3_value *value)
+void appendKey(std::string &key, sqlite3_stmt *stmt, int column)
 {
-    const int type = sqlite3_value_type(value);
+    const int type = sqlite3_column_type(stmt, column);
     key += char(type);
     switch (type) {
     case SQLITE_INTEGER: {
-        const sqlite3_int64 number = sqlite3_value_int64(value);
+        const sqlite3_int64 number = sqlite3_column_int64(stmt, column);
         key.append(reinterpret_cast<const char *>(&number), sizeof number);
         break;
     }
     case SQLITE_FLOAT: {
-        const double number = sqlite3_value_double(value);
+        const double number = sqlite3_column_double(stmt, column);
         key.append(reinterpret_cast<const char *>(&number), sizeof number);
         break;
     }
     case SQLITE_NULL:
         break;
     default: {
-        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
-        const int size = sqlite3_value_bytes(value);
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        const int size = sqlite3_column_bytes(stmt, column);
         key.append(reinterpret_cast<const char *>(&size), sizeof size);
         key.append(bytes ? bytes : "", size_t(size));
     }
@@ -184,7 +184,7 @@ void fill(Connection &db, const std::function<void()> &progress)
                 progress();
             key.clear();
             for (int c = 0; c < 3; ++c)
-                appendKey(key, sqlite3_column_value(stmt, c));
+                appendKey(key, stmt, c);
             auto at = groups.find(std::string_view(key));
             if (at == groups.end()) {
                 at = groups.emplace(key, Filling()).first;
