@@ -155,48 +155,26 @@ double queryRaw(const QString &plain, const QDate &from, const QDate &to,
     return ms;
 }
 
-// Raw SQLite computing the monthly chart's sums of the expense types over a range.
-double monthlyRaw(const QString &plain, const QDate &from, const QDate &to)
+// Raw SQLite computing a line chart's sums of the expense types over a range, per period
+// (`period`: the SQL of a date's period key); `periods` is how many the range has.
+double seriesRaw(const QString &plain, const QDate &from, const QDate &to, const QString &period,
+                 int periods)
 {
     sqlite3 *db = openPlain(plain);
     const double ms = timed([&] {
         sqlite3_stmt *sums = rawPrepare(
-            db,
-            u"SELECT substr(收支日期, 1, 7), SUM(收支金额) FROM 收支表 WHERE 收支日期 BETWEEN ? "
-            u"AND ? AND substr(收支类别, -2) = '支出' GROUP BY 1 ORDER BY 1"_s);
+            db, u"SELECT %1, SUM(收支金额) FROM 收支表 WHERE 收支日期 BETWEEN ? AND ? AND "
+                u"substr(收支类别, -2) = '支出' GROUP BY 1 ORDER BY 1"_s.arg(period));
         const QByteArray a = from.toString(Qt::ISODate).toUtf8();
         const QByteArray b = to.toString(Qt::ISODate).toUtf8();
         bindText(sums, 1, a);
         bindText(sums, 2, b);
-        int months = 0;
+        int found = 0;
         while (sqlite3_step(sums) == SQLITE_ROW)
-            ++months;
+            ++found;
         sqlite3_finalize(sums);
-        if (months != 120)
-            note("the raw monthly sums are not 120 months");
-    });
-    sqlite3_close_v2(db);
-    return ms;
-}
-
-// Raw SQLite computing the daily chart's sums of the expense types over a range.
-double dailyRaw(const QString &plain, const QDate &from, const QDate &to)
-{
-    sqlite3 *db = openPlain(plain);
-    const double ms = timed([&] {
-        sqlite3_stmt *sums = rawPrepare(
-            db, u"SELECT 收支日期, SUM(收支金额) FROM 收支表 WHERE 收支日期 BETWEEN ? AND ? AND "
-                u"substr(收支类别, -2) = '支出' GROUP BY 1 ORDER BY 1"_s);
-        const QByteArray a = from.toString(Qt::ISODate).toUtf8();
-        const QByteArray b = to.toString(Qt::ISODate).toUtf8();
-        bindText(sums, 1, a);
-        bindText(sums, 2, b);
-        int days = 0;
-        while (sqlite3_step(sums) == SQLITE_ROW)
-            ++days;
-        sqlite3_finalize(sums);
-        if (days < 360)
-            note("the raw daily sums miss days");
+        if (found != periods)
+            note("the raw sums miss periods");
     });
     sqlite3_close_v2(db);
     return ms;
@@ -423,7 +401,7 @@ int main(int argc, char **argv)
         // line_chart_monthly_10y: the drawing that choosing the end month starts.
         std::vector<double> oursLine, rawLine, fill;
         for (int run = 0; run < kRuns; ++run) {
-            rawLine.push_back(monthlyRaw(plain, first, last));
+            rawLine.push_back(seriesRaw(plain, first, last, u"substr(收支日期, 1, 7)"_s, 120));
             window.choose(4, u"总支出"_s);
             fill.push_back(timed([&] { window.choose(5, u"月份"_s); }));
             window.choose(6, u"2015-01"_s);
@@ -440,7 +418,7 @@ int main(int argc, char **argv)
         std::vector<double> oursDaily, rawDaily;
         const QDate end2019(2019, 12, 31);
         for (int run = 0; run < kRuns; ++run) {
-            rawDaily.push_back(dailyRaw(plain, year, end2019));
+            rawDaily.push_back(seriesRaw(plain, year, end2019, u"收支日期"_s, 365));
             window.choose(4, u"总支出"_s);
             window.choose(5, u"日期"_s);
             window.choose(6, u"2019/1/1"_s);
