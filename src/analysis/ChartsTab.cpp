@@ -114,7 +114,7 @@ void frmAnalyse::drawLineChart()
     for (int i = start; i <= end; ++i)
         keys << Combo6->itemText(i);
 
-    WorkProgress progress(this, u"正在计算……"_s);
+    WorkProgress progress(host_, this, u"正在计算……"_s);
     std::vector<double> sums;
     const bool summed = guarded(host_, [&] {
         // The table itself: opens the file anew if it has been replaced since the lists were read.

@@ -117,7 +117,7 @@ void frmRecord::Form_Unload()
     StagedEntries::TransferOutcome outcome;
     guarded(host_, [&] {
         claim::withUnlocked(mainDb(), [&] { Adodc3.refresh(); });
-        WorkProgress progress(this, u"正在把记账记录存入收支表……"_s);
+        WorkProgress progress(host_, this, u"正在把记账记录存入收支表……"_s);
         outcome = StagedEntries::transfer(*Adodc3.connection(), std::ref(progress));
     });
     reportKeptStagedRows(outcome.kept);

@@ -78,7 +78,7 @@ void frmRecord::runImport(const QString &table,
         // A connection on the main database, opened inside the unlock/lock bracket.
         Adodc2.setRecordSource(u"内容分类"_s);
         claim::withUnlocked(mainDb(), [&] { Adodc2.refresh(); });
-        WorkProgress progress(this, u"正在导入%1……"_s.arg(table));
+        WorkProgress progress(host_, this, u"正在导入%1……"_s.arg(table));
         outcome = import(*Adodc5.connection(), *Adodc2.connection(), std::ref(progress));
     });
     if (ran)

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 void exportRows(Host &host, QWidget *owner, DataControl &control)
 {
-    WorkProgress progress(owner, u"正在准备导出……"_s);
+    WorkProgress progress(host, owner, u"正在准备导出……"_s);
     claim::ExportToExcel(
         control,
         [&] {
