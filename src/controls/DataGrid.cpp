@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 // --- RecordsetModel ------------------------------------------------------------------------
 
 RecordsetModel::RecordsetModel(std::shared_ptr<Recordset> recordset, bool editable, QObject *parent)
@@ -71,22 +73,34 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    if (FieldCodec::display(recordset_->valueAt(index.row(), index.column())) == value.toString())
-        return false; // nothing changed: nothing to write
+    // A failure of the engine (the file locked, the table gone) is told here: nothing that Qt
+    // calls may throw.
+    std::optional<QString> failure;
+    bool written = false;
     writing_ = true;
     try {
-        recordset_->moveTo(index.row());
-        recordset_->setValue(index.column(), value);
-        recordset_->update();
+        written = writeCell(index, value);
     } catch (const StorageError &error) {
         recordset_->cancelUpdate();
-        writing_ = false;
-        emit writeFailed(error.message());
-        return false;
+        failure = error.message();
     }
     writing_ = false;
+    if (failure)
+        emit writeFailed(*failure);
+    if (!written)
+        return false;
     emit dataChanged(index, index);
     emit rowWritten();
+    return true;
+}
+
+bool RecordsetModel::writeCell(const QModelIndex &index, const QVariant &value)
+{
+    if (FieldCodec::display(recordset_->valueAt(index.row(), index.column())) == value.toString())
+        return false;
+    recordset_->moveTo(index.row());
+    recordset_->setValue(index.column(), value);
+    recordset_->update();
     return true;
 }
 

@@ -36,6 +36,9 @@ signals:
     void writeFailed(const QString &message);
 
 private:
+    // Writes the cell; false when it already holds the value.
+    bool writeCell(const QModelIndex &index, const QVariant &value);
+
     std::shared_ptr<Recordset> recordset_;
     bool editable_;
     bool writing_ = false;
