@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 bool Entry::isComplete() const
 {
-    return date.isValid() && (amount.isNull() || amount.userType() == qMetaTypeId<Money>());
+    return date.isValid() && amount.userType() == qMetaTypeId<Money>();
 }
 
 EntryWriter::EntryWriter(Connection &db)

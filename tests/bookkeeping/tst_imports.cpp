@@ -88,6 +88,11 @@ void ImportsTest::entries_data()
         << QStringList() << QStringList{u"2026/3/1|餐饮|1|<null>|支出"_s}
         << u"EXCEL收支临时表第 2 行的“收支日期”（空）不是有效的日期，导入在此行停止；"
            u"此前的行已导入。"_s;
+    QTest::newRow("Null amount stops at its row")
+        << QStringList{u"'2026-03-01', '餐饮', 1, NULL"_s, u"'2026-03-02', '餐饮', NULL, NULL"_s}
+        << QStringList() << QStringList{u"2026/3/1|餐饮|1|<null>|支出"_s}
+        << u"EXCEL收支临时表第 2 行的“收支金额”（空）不是有效的金额，导入在此行停止；"
+           u"此前的行已导入。"_s;
     QTest::newRow("text amount stops at its row")
         << QStringList{u"'2026-03-01', '餐饮', 'abc', NULL"_s} << QStringList() << QStringList()
         << u"EXCEL收支临时表第 1 行的“收支金额”“abc”不是有效的金额，导入在此行停止；"
