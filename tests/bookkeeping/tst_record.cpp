@@ -40,7 +40,8 @@ private slots:
     void saveRefusesACategoryDeletedSinceTheCheck();
     void gridEditRecounts();
     void keyboardOnly();
-    void closeMovesStagedRows();
+    void closeTransfer_data();
+    void closeTransfer();
     void closeWithNothingStagedTouchesNothing();
     void rowsLeftByAnEarlierRun();
     void stagedRowWithoutDateIsKept();
@@ -309,21 +310,74 @@ void RecordTest::keyboardOnly()
     QVERIFY(rows(folder, u"临时表"_s).isEmpty());
 }
 
-void RecordTest::closeMovesStagedRows()
+void RecordTest::closeTransfer_data()
 {
+    QTest::addColumn<QStringList>("stored"); // value lists of 收支表 before
+    QTest::addColumn<QStringList>("staged"); // value lists of 临时表
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QString>("question"); // "" when none is asked
+    QTest::addColumn<QStringList>("after");
+
+    const QString coffee = u"'2026-03-14', '咖啡', 3, '', '支出'"_s;
+    const QString lunch = u"'2026-03-15', '餐饮', 12.5, '午餐', '支出'"_s;
+    const QString ask = u"有 %1 条记录与收支表中已有的记录相同（日期、分项、金额相同），"
+                        u"按重复记录处理，没有存入：\r%2。\r要仍然存入吗？"_s;
+    QTest::newRow("no duplicate: nothing asked")
+        << QStringList{u"'2026-03-15', '餐饮', 12.5, '早餐', '支出'"_s}
+        << QStringList{lunch, u"'2026-03-15', '工资', 8000, NULL, '收入'"_s} << Host::Answer::No
+        << QString()
+        << QStringList{u"2026-03-15|餐饮|12.5|早餐|支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s,
+                       u"2026-03-15|工资|8000||收入"_s};
+    QTest::newRow("a second coffee, No: taken for a duplicate")
+        << QStringList{coffee} << QStringList{coffee, lunch} << Host::Answer::No
+        << ask.arg(u"1"_s, u"2026/3/14 咖啡 3"_s)
+        << QStringList{u"2026-03-14|咖啡|3||支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s};
+    QTest::newRow("a second coffee, Yes: stored too")
+        << QStringList{coffee} << QStringList{coffee, lunch} << Host::Answer::Yes
+        << ask.arg(u"1"_s, u"2026/3/14 咖啡 3"_s)
+        << QStringList{u"2026-03-14|咖啡|3||支出"_s, u"2026-03-14|咖啡|3||支出"_s,
+                       u"2026-03-15|餐饮|12.5|午餐|支出"_s};
+    QStringList six, sixAfter, fiveListed;
+    for (int i = 1; i <= 6; ++i) {
+        six << u"'2026-03-1%1', '餐饮', %1.5, '早餐', '支出'"_s.arg(i);
+        sixAfter << u"2026-03-1%1|餐饮|%1.5|早餐|支出"_s.arg(i);
+        if (i <= 5)
+            fiveListed << u"2026/3/1%1 餐饮 %1.5 早餐"_s.arg(i);
+    }
+    QTest::newRow("six duplicates: five listed")
+        << six << six << Host::Answer::No << ask.arg(u"6"_s, fiveListed.join(u'\r') + u"\r等"_s)
+        << sixAfter;
+}
+
+void RecordTest::closeTransfer()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, staged);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, after);
     ProgramFolder folder;
-    folder.execMain(u"INSERT INTO 收支表 VALUES ('2026-03-15', '餐饮', 12.5, '早餐', '支出')"_s);
+    for (const QString &values : stored)
+        folder.execMain(u"INSERT INTO 收支表 VALUES (%1)"_s.arg(values));
+    for (const QString &values : staged)
+        folder.execMain(u"INSERT INTO 临时表 VALUES (%1)"_s.arg(values));
     Window w(folder);
-    w.stage(u"餐饮"_s, u"12.5"_s, u"早餐"_s);
-    w.stage(u"餐饮"_s, u"12.5"_s, u"午餐"_s);
-    w.stage(u"工资"_s, u"8000"_s);
+    w.host.answerNext(answer);
+    // While the question shows, nothing has been moved yet.
+    QStringList stagedAtQuestion;
+    w.host.onNextMessage(
+        [&](const ScriptedHost::Shown &) { stagedAtQuestion = rows(folder, u"临时表"_s); });
     w.close();
-    QCOMPARE(rows(folder, u"收支表"_s),
-             (QStringList{u"2026-03-15|餐饮|12.5|早餐|支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s,
-                          u"2026-03-15|工资|8000||收入"_s}));
+    if (question.isEmpty()) {
+        QVERIFY(w.host.shown().isEmpty());
+    } else {
+        QCOMPARE(w.host.shownTexts(), QStringList{question});
+        QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+        QCOMPARE(stagedAtQuestion.size(), staged.size());
+    }
+    QCOMPARE(rows(folder, u"收支表"_s), after);
     QVERIFY(rows(folder, u"临时表"_s).isEmpty());
     QCOMPARE(folder.lockByte(), 0);
-    QVERIFY(w.host.shown().isEmpty());
 }
 
 void RecordTest::closeWithNothingStagedTouchesNothing()

@@ -100,6 +100,8 @@ void StagedEntriesTest::duplicateRule()
     insert(*db, u"收支表"_s, stored);
     insert(*db, u"临时表"_s, staged);
 
+    // What the close asks about is exactly what the transfer would drop.
+    QCOMPARE(StagedEntries::alreadyStored(*db).size(), moved ? 0u : 1u);
     const auto outcome = StagedEntries::transfer(*db);
     QCOMPARE(outcome.moved, moved ? 1 : 0);
     QCOMPARE(outcome.alreadyStored, moved ? 0 : 1);
@@ -151,7 +153,7 @@ void StagedEntriesTest::incompleteRowsStayStaged_data()
 }
 
 // A row without a date or an amount is no entry: it stays staged however often the window
-// closes, even beside an equal row of 收支表.
+// closes, and is never taken for a duplicate either.
 void StagedEntriesTest::incompleteRowsStayStaged()
 {
     QFETCH(QString, values);
@@ -162,6 +164,7 @@ void StagedEntriesTest::incompleteRowsStayStaged()
     db->execute(u"INSERT INTO 收支表 VALUES (%1)"_s.arg(values));
 
     for (int close = 0; close < 2; ++close) {
+        QVERIFY(StagedEntries::alreadyStored(*db).empty());
         const auto outcome = StagedEntries::transfer(*db);
         QCOMPARE(outcome.moved, close == 0 ? 1 : 0);
         QCOMPARE(outcome.kept, 1);
