@@ -68,9 +68,10 @@ private:
     // Imports of the staging tables (frmRecordImports.cpp).
     void connectImportButtons();
     bool openStagingTable(const QString &table);
-    void runImport(const QString &table,
-                   StagingImport::Outcome (*import)(Connection &, Connection &,
-                                                    const StagingImport::Progress &));
+    // Runs an import and tells how it went: the number of rows imported.
+    int runImport(const QString &table,
+                  StagingImport::Outcome (*import)(Connection &, Connection &,
+                                                   const StagingImport::Progress &));
     // Loans tab: entry, query and export.
     void refuseAmount(QWidget *box);
     // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
