@@ -7,10 +7,12 @@
 #include "StorageError.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 // --- RecordsetModel ------------------------------------------------------------------------
@@ -123,6 +125,41 @@ DataGrid::DataGrid(Host &host, QWidget *parent)
     view_->horizontalHeader()->setStretchLastSection(true);
     // Column widths come from the first rows, not from thousands of rows read for the purpose.
     view_->horizontalHeader()->setResizeContentsPrecision(50);
+    view_->installEventFilter(this);
+}
+
+void DataGrid::setDeletable(bool deletable)
+{
+    deletable_ = deletable;
+    view_->setSelectionMode(deletable ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (!model_)
+        return rows;
+    for (const QModelIndex &index : view_->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && view_->currentIndex().isValid())
+        rows << view_->currentIndex().row();
+    return rows;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view_ && deletable_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (const QList<int> rows = selectedRows(); !rows.isEmpty())
+                emit DeleteRequested(rows);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::bind(std::shared_ptr<Recordset> recordset)

@@ -1,10 +1,12 @@
-// The data grid over a real recordset: a failing read or write is told, never thrown into Qt.
+// The data grid over a real recordset: a failing read or write is told, never thrown into Qt;
+// the Delete key of a deletable grid names the rows to delete.
 #include "Connection.h"
 #include "DataGrid.h"
 #include "ProgramFolder.h"
 #include "Recordset.h"
 #include "ScriptedHost.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QtTest>
 
@@ -36,6 +38,8 @@ class DataGridTest : public QObject
 private slots:
     void failedEditIsTold_data();
     void failedEditIsTold();
+    void deleteKey_data();
+    void deleteKey();
 };
 
 void DataGridTest::failedEditIsTold_data()
@@ -66,6 +70,49 @@ void DataGridTest::failedEditIsTold()
     QCOMPARE(host.shown().size(), 1);
     QVERIFY(host.shown().first().text.contains(u"临时表"_s));
     QCOMPARE(written, 0);
+}
+
+void DataGridTest::deleteKey_data()
+{
+    QTest::addColumn<bool>("deletable");
+    QTest::addColumn<QList<int>>("selected"); // rows selected (none: only a current row)
+    QTest::addColumn<QList<QList<int>>>("requests");
+    QTest::newRow("rows selected") << true << QList<int>{3, 1} << QList<QList<int>>{{1, 3}};
+    QTest::newRow("nothing selected: the current row")
+        << true << QList<int>{} << QList<QList<int>>{{2}};
+    QTest::newRow("a grid that deletes nothing") << false << QList<int>{1} << QList<QList<int>>{};
+}
+
+void DataGridTest::deleteKey()
+{
+    QFETCH(bool, deletable);
+    QFETCH(QList<int>, selected);
+    QFETCH(QList<QList<int>>, requests);
+    ProgramFolder folder;
+    stage(folder, 5);
+    ScriptedHost host;
+    DataGrid grid(host);
+    grid.setDeletable(deletable);
+    grid.bind(Recordset::open(folder.openMain(), u"临时表"_s));
+    QList<QList<int>> requested;
+    connect(&grid, &DataGrid::DeleteRequested, this,
+            [&](const QList<int> &rows) { requested << rows; });
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    QTableView *view = grid.view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(2, 0));
+    view->selectionModel()->clearSelection();
+    // Several rows by the keyboard: Ctrl+Space adds the current row to the selection.
+    for (int row : selected) {
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                QItemSelectionModel::NoUpdate);
+        QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+    }
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(requested, requests);
+    QCOMPARE(grid.model()->rowCount(), 5); // the grid itself deletes nothing
 }
 
 QTEST_MAIN(DataGridTest)
