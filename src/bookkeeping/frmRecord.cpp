@@ -127,6 +127,12 @@ void frmRecord::Form_Load()
     });
     Combo1->setCurrentIndex(-1);
     DataGrid2->bind(Adodc6.sharedRecordset());
+    // Rows an earlier close kept (no valid date or amount) show at once, to be corrected or
+    // deleted in the grid.
+    guarded(host_, [&] {
+        if (Adodc3.recordset().recordCount() > 0)
+            showStagedRows();
+    });
     Combo3->setFocus();
 }
 

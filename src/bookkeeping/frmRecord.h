@@ -39,6 +39,7 @@ public slots:
     void Text2_KeyPress(int keyAscii);
     void Command1_Click();
     void DataGrid1_AfterUpdate();
+    void DataGrid1_DeleteRequested(const QList<int> &rows);
     void Command2_Click();
 
     // Loans tab: the import.
@@ -64,6 +65,8 @@ private:
     bool lookUpCategory(const QString &category);
     void refuseCategory();
     void showStagedTotals();
+    // Binds DataGrid1 to the staged rows again, with their totals in its caption.
+    void showStagedRows();
     void reportKeptStagedRows(int kept);
     // Imports of the staging tables (frmRecordImports.cpp).
     void connectImportButtons();

@@ -44,7 +44,10 @@ private slots:
     void closeTransfer();
     void closeWithNothingStagedTouchesNothing();
     void rowsLeftByAnEarlierRun();
-    void stagedRowWithoutDateIsKept();
+    void keptRowsShowAtTheNextOpen_data();
+    void keptRowsShowAtTheNextOpen();
+    void deleteStagedRows_data();
+    void deleteStagedRows();
     void calculator_data();
     void calculator();
 };
@@ -394,7 +397,9 @@ void RecordTest::rowsLeftByAnEarlierRun()
     ProgramFolder folder;
     folder.execMain(u"INSERT INTO 临时表 VALUES ('2026-03-14', '工资', 100, NULL, '收入')"_s);
     Window w(folder);
-    QVERIFY(!w.grid(1)->model());
+    QVERIFY(w.grid(1)->model());
+    QCOMPARE(w.grid(1)->model()->rowCount(), 1);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 0 元    收入总额： 100 元"_s);
     w.stage(u"餐饮"_s, u"1"_s);
     QCOMPARE(w.grid(1)->caption(), u"支出总额： 1 元    收入总额： 100 元"_s);
     QCOMPARE(w.grid(1)->model()->rowCount(), 2);
@@ -402,17 +407,110 @@ void RecordTest::rowsLeftByAnEarlierRun()
     QCOMPARE(rows(folder, u"收支表"_s).size(), 2);
 }
 
-void RecordTest::stagedRowWithoutDateIsKept()
+void RecordTest::keptRowsShowAtTheNextOpen_data()
 {
+    QTest::addColumn<QString>("incomplete"); // values of a staged row that cannot be stored
+    QTest::newRow("no date") << u"NULL, '工资', 100, NULL, '收入'"_s;
+    QTest::newRow("no amount") << u"'2026-03-14', '工资', NULL, NULL, '收入'"_s;
+    QTest::newRow("amount that is not money") << u"'2026-03-14', '工资', 'abc', NULL, '收入'"_s;
+}
+
+// A staged row without a date or an amount is no entry: the close keeps it and says so, and
+// the next open shows it in the grid, where it can be corrected and then stored.
+void RecordTest::keptRowsShowAtTheNextOpen()
+{
+    QFETCH(QString, incomplete);
     ProgramFolder folder;
-    folder.execMain(u"INSERT INTO 临时表 VALUES (NULL, '工资', 100, NULL, '收入')"_s);
-    Window w(folder);
-    w.stage(u"餐饮"_s, u"1"_s);
-    w.close();
+    folder.execMain(u"INSERT INTO 临时表 VALUES (%1)"_s.arg(incomplete));
+    {
+        Window w(folder);
+        w.stage(u"餐饮"_s, u"1"_s);
+        w.close();
+        QCOMPARE(w.host.shown().size(), 1);
+        QVERIFY(w.host.shown().first().text.startsWith(u"有 1 条暂存的记录缺少有效的日期或金额"_s));
+    }
     QCOMPARE(rows(folder, u"收支表"_s), QStringList{u"2026-03-15|餐饮|1||支出"_s});
     QCOMPARE(rows(folder, u"临时表"_s).size(), 1);
-    QCOMPARE(w.host.shown().size(), 1);
-    QVERIFY(w.host.shown().first().text.startsWith(u"有 1 条暂存的记录缺少有效的日期或金额"_s));
+
+    // The next open shows the row; closed unchanged, it is kept again, never stored or doubled.
+    {
+        Window w(folder);
+        QVERIFY(w.grid(1)->model());
+        QCOMPARE(w.grid(1)->model()->rowCount(), 1);
+        QCOMPARE(w.grid(1)->model()->index(0, 1).data().toString(), u"工资"_s);
+        QVERIFY(w.grid(1)->caption().startsWith(u"支出总额： 0 元    收入总额："_s));
+        w.close();
+        QCOMPARE(w.host.shown().size(), 1);
+    }
+    QCOMPARE(rows(folder, u"临时表"_s).size(), 1);
+
+    // Corrected in the grid, it is stored at the close.
+    Window w(folder);
+    QAbstractItemModel *model = w.grid(1)->model();
+    model->setData(model->index(0, 0), u"2026/3/14"_s, Qt::EditRole);
+    model->setData(model->index(0, 2), u"100"_s, Qt::EditRole);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 0 元    收入总额： 100 元"_s);
+    w.close();
+    QVERIFY(w.host.shown().isEmpty());
+    QCOMPARE(rows(folder, u"收支表"_s),
+             (QStringList{u"2026-03-15|餐饮|1||支出"_s, u"2026-03-14|工资|100||收入"_s}));
+    QVERIFY(rows(folder, u"临时表"_s).isEmpty());
+}
+
+void RecordTest::deleteStagedRows_data()
+{
+    QTest::addColumn<QList<int>>("selected"); // rows selected in the grid (none: the current one)
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("left"); // notes of the staged rows left
+    QTest::addColumn<QString>("expense");  // the expense total afterwards
+
+    QTest::newRow("two selected, Yes")
+        << QList<int>{0, 2} << Host::Answer::Yes << u"确定要删除选中的 2 条暂存记录吗？"_s
+        << QStringList{u"b"_s} << u"20"_s;
+    QTest::newRow("No deletes nothing")
+        << QList<int>{0, 1, 2} << Host::Answer::No << u"确定要删除选中的 3 条暂存记录吗？"_s
+        << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"321"_s;
+    QTest::newRow("nothing selected: the current row")
+        << QList<int>{} << Host::Answer::Yes << u"确定要删除选中的 1 条暂存记录吗？"_s
+        << QStringList{u"a"_s, u"c"_s} << u"301"_s;
+}
+
+void RecordTest::deleteStagedRows()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, left);
+    QFETCH(QString, expense);
+    ProgramFolder folder;
+    for (const auto &[note, amount] : {std::pair{u"a"_s, 1}, {u"b"_s, 20}, {u"c"_s, 300}})
+        folder.execMain(
+            u"INSERT INTO 临时表 VALUES ('2026-03-14', '餐饮', %1, '%2', '支出')"_s.arg(amount).arg(
+                note));
+    Window w(folder);
+    w.activate();
+    QTableView *view = w.grid(1)->view();
+    QVERIFY(view->model());
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0)); // a current row, nothing selected
+    view->selectionModel()->clearSelection();
+    for (int row : selected)
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.host.answerNext(answer);
+    QTest::keyClick(view, Qt::Key_Delete);
+
+    QCOMPARE(w.host.shownTexts(), QStringList{question});
+    QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+    QStringList notes;
+    for (const QString &row : rows(folder, u"临时表"_s))
+        notes << row.section(u'|', 3, 3);
+    QCOMPARE(notes, left);
+    QCOMPARE(w.grid(1)->model()->rowCount(), left.size());
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： %1 元    收入总额： 0 元"_s.arg(expense));
+    QCOMPARE(folder.queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='临时表'"_s),
+             QString::number(left.size()));
 }
 
 void RecordTest::calculator_data()
