@@ -20,8 +20,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -83,14 +81,13 @@ void frmAnalyse::CmdQuery_Click()
     for (QListWidget *list : {List1, List2, List3, List4})
         list->clear();
     const DaySums::Range range = queryRange();
-    std::optional<WorkProgress> progress(std::in_place, this, u"正在查询……"_s);
+    WorkProgress progress(host_, this, u"正在查询……"_s);
     const auto grouped =
         showResult(range, DaySums::By::Type,
-                   AnalysisSql::entriesBetween(range.from, range.to, range.note), *progress);
+                   AnalysisSql::entriesBetween(range.from, range.to, range.note), progress);
     if (!grouped)
         return;
     if (grouped->entries == 0) {
-        progress.reset(); // the message stands alone
         host_.tell(u"没有符合条件的记录！"_s);
         CmdPrnt->setEnabled(false);
         rebindGrid();
@@ -167,7 +164,7 @@ void frmAnalyse::List1_Click()
     selectRow(List3, row);
     DaySums::Range range = queryRange();
     range.type = List1->item(row)->text();
-    WorkProgress progress(this, u"正在查询……"_s);
+    WorkProgress progress(host_, this, u"正在查询……"_s);
     const auto grouped = showResult(
         range, DaySums::By::Category,
         AnalysisSql::entriesOfType(range.from, range.to, *range.type, range.note), progress);
@@ -187,7 +184,7 @@ void frmAnalyse::List2_Click()
     selectRow(List4, row);
     DaySums::Range range = queryRange();
     range.category = List2->item(row)->text();
-    WorkProgress progress(this, u"正在查询……"_s);
+    WorkProgress progress(host_, this, u"正在查询……"_s);
     if (showResult(
             range, DaySums::By::Category,
             AnalysisSql::entriesOfCategory(range.from, range.to, *range.category, range.note),

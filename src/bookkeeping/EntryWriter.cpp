@@ -7,9 +7,8 @@ using namespace Qt::StringLiterals;
 
 bool Entry::isComplete() const
 {
-    return FieldCodec::isStorableDate(date) &&
-           (amount.isNull() ||
-            (amount.userType() == qMetaTypeId<Money>() && amount.value<Money>().isWithinLimit()));
+    return FieldCodec::isStorableDate(date) && amount.userType() == qMetaTypeId<Money>() &&
+           amount.value<Money>().isWithinLimit();
 }
 
 EntryWriter::EntryWriter(Connection &db)

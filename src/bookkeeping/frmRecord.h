@@ -42,6 +42,7 @@ public slots:
     void Text2_KeyPress(int keyAscii);
     void Command1_Click();
     void DataGrid1_AfterUpdate();
+    void DataGrid1_DeleteRequested(const QList<int> &rows);
     void Command2_Click();
 
     // Loans tab: the import.
@@ -67,13 +68,16 @@ private:
     bool lookUpCategory(const QString &category);
     void refuseCategory();
     void showStagedTotals();
+    // Binds DataGrid1 to the staged rows again, with their totals in its caption.
+    void showStagedRows();
     void reportKeptStagedRows(int kept);
     // Imports of the staging tables (frmRecordImports.cpp).
     void connectImportButtons();
     bool openStagingTable(const QString &table);
-    void runImport(const QString &table,
-                   StagingImport::Outcome (*import)(Connection &, Connection &,
-                                                    const StagingImport::Progress &));
+    // Runs an import and tells how it went: the number of rows imported.
+    int runImport(const QString &table,
+                  StagingImport::Outcome (*import)(Connection &, Connection &,
+                                                   const StagingImport::Progress &));
     // Loans tab: entry, query and export.
     void refuseAmount(QWidget *box);
     std::optional<Money> amountToStore(QLineEdit *box);

@@ -238,17 +238,19 @@ void frmRecord::DataGrid2_RowColChange()
     const int row = DataGrid2->view()->currentIndex().row();
     if (!loans || row < 0)
         return;
-    const QDate date = loans->recordset().valueAt(row, 0).toDate();
-    if (!date.isValid())
-        return;
-    const auto cell = [&](int column) { return loans->index(row, column).data().toString(); };
-    DTPicker2->setValue(date);
-    Text4->setText(cell(1));
-    Text3->setText(cell(2));
-    if (cell(5) == kLent)
-        Option1->setChecked(true);
-    else if (cell(5) == kBorrowed)
-        Option2->setChecked(true);
+    guarded(host_, [&] {
+        const QDate date = loans->recordset().valueAt(row, 0).toDate();
+        if (!date.isValid())
+            return;
+        const auto cell = [&](int column) { return loans->index(row, column).data().toString(); };
+        DTPicker2->setValue(date);
+        Text4->setText(cell(1));
+        Text3->setText(cell(2));
+        if (cell(5) == kLent)
+            Option1->setChecked(true);
+        else if (cell(5) == kBorrowed)
+            Option2->setChecked(true);
+    });
 }
 
 void frmRecord::Combo1_Click()

@@ -33,7 +33,7 @@ std::optional<QString> chooseWorkbookName(Host &host, QWidget *owner)
 
 void exportRows(Host &host, QWidget *owner, DataControl &control)
 {
-    WorkProgress progress(owner, u"正在准备导出……"_s);
+    WorkProgress progress(host, owner, u"正在准备导出……"_s);
     claim::ExportToExcel(
         control,
         [&] {

@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DbFileHeader.h"
 #include "FileOps.h"
+#include "SchemaVersion.h"
 #include "StorageError.h"
 
 #include <QDir>
@@ -18,29 +19,6 @@ namespace Restore {
 namespace {
 
 const QString kCopyName = u".jizhang-restore"_s;
-
-struct RequiredTable
-{
-    QString name;
-    QStringList columns;
-};
-
-// The tables a backup must hold for the windows to work on it, each with the columns they read
-// and write. Tables that a later schema version relies on are added here.
-const QList<RequiredTable> &requiredTables()
-{
-    static const QList<RequiredTable> tables = {
-        {u"收支表"_s, {u"收支日期"_s, u"内容分类"_s, u"收支金额"_s, u"备注"_s, u"收支类别"_s}},
-        {u"临时表"_s, {u"收支日期"_s, u"内容分类"_s, u"收支金额"_s, u"备注"_s, u"收支类别"_s}},
-        {u"借贷表"_s,
-         {u"借贷日期"_s, u"借贷姓名"_s, u"借贷金额"_s, u"已还金额"_s, u"剩余金额"_s, u"借贷类别"_s,
-          u"清算情况"_s}},
-        {u"内容分类"_s, {u"内容分类"_s, u"收支类别"_s}},
-        {u"收支类别"_s, {u"收支类别"_s}},
-        {u"设置表"_s, {u"路径"_s, u"密码"_s}},
-    };
-    return tables;
-}
 
 // What the file lacks of the required tables: the missing tables, and the missing columns of
 // the tables it has ("借贷表.清算情况").
@@ -58,7 +36,7 @@ Lacking lackingOf(Connection &db)
         tables.insert(names.text(0));
     Lacking lacking;
     Statement columnsOf = db.prepare(u"SELECT name FROM pragma_table_info(?)"_s);
-    for (const RequiredTable &required : requiredTables()) {
+    for (const SchemaVersion::Table &required : SchemaVersion::tablesOf(SchemaVersion::of(db))) {
         if (!tables.contains(required.name)) {
             lacking.tables << required.name;
             continue;
@@ -80,16 +58,20 @@ void check(const QString &copy, const QString &backup)
 {
     const QString where = QDir::toNativeSeparators(backup);
     Lacking lacking;
+    bool newer = false;
     try {
         DbFileHeader::unlock(copy);
         const auto db = Connection::openFile(copy);
         Statement quickCheck = db->prepare(u"PRAGMA quick_check"_s);
         if (!quickCheck.step() || quickCheck.text(0) != u"ok"_s)
             throw StorageError(QString());
+        newer = SchemaVersion::of(*db) > SchemaVersion::kNewest;
         lacking = lackingOf(*db);
     } catch (const StorageError &) {
         throw StorageError(u"备份文件已损坏：%1"_s.arg(where));
     }
+    if (newer)
+        throw StorageError(SchemaVersion::newerFileMessage() + u"\r"_s + where);
     if (!lacking.tables.isEmpty())
         throw StorageError(
             u"备份文件缺少数据表（%1）：%2"_s.arg(lacking.tables.join(u"、"_s), where));

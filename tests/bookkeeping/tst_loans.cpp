@@ -109,6 +109,7 @@ private slots:
     void tenThousandRepayments();
     void rowSelection_data();
     void rowSelection();
+    void rowSelectionWhenTheLoansCannotBeRead();
     void columnValues();
     void query_data();
     void query();
@@ -394,6 +395,24 @@ void LoansTest::rowSelection()
     QVERIFY(repaymentBox(w)->isChecked());
     QCOMPARE(w.text(9)->text(), u"5"_s);
     QVERIFY(w.host.shown().isEmpty());
+}
+
+// The loans table goes away under the open grid (a restore, another program): picking a row
+// whose loan was not read yet says why and copies nothing.
+void LoansTest::rowSelectionWhenTheLoansCannotBeRead()
+{
+    ProgramFolder folder;
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << u"2026-01-02|张三|%1|0|%1|借出|"_s.arg(i + 1);
+    storeLoans(folder, many);
+    Window w(folder);
+    folder.execMain(u"DROP TABLE 借贷表"_s);
+    w.grid(2)->view()->setCurrentIndex(w.grid(2)->model()->index(299, 0));
+    QCOMPARE(w.host.shown().size(), 1);
+    QVERIFY(w.host.shown().first().text.contains(u"借贷表"_s));
+    QVERIFY(w.text(4)->text().isEmpty());
+    QVERIFY(!w.host.programEnded());
 }
 
 void LoansTest::columnValues()

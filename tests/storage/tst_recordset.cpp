@@ -54,6 +54,9 @@ private slots:
     void editIsSavedWhenMoving();
     void cancelUpdateDiscards();
     void deleteWhileWalking();
+    void deleteRows_data();
+    void deleteRows();
+    void deleteRowsAllOrNone();
     void refusedValueWritesNothing();
     void valuesATableMayHold_data();
     void valuesATableMayHold();
@@ -205,6 +208,58 @@ void RecordsetTest::deleteWhileWalking()
     QVERIFY(rs->isEof());
     QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 临时表"_s), u"0"_s);
     QCOMPARE(folder_->queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='临时表'"_s), u"0"_s);
+}
+
+void RecordsetTest::deleteRows_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("left"); // remarks of the rows left, in order
+    QTest::addColumn<QString>("current");  // the current row's remark afterwards ("" at the end)
+    QTest::newRow("two, in any order")
+        << QList<int>{3, 1} << QStringList{u"r0"_s, u"r2"_s, u"r4"_s, u"a"_s} << u"r2"_s;
+    QTest::newRow("a row added through the recordset")
+        << QList<int>{5} << QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s} << QString();
+    QTest::newRow("stored and added, twice named, and outside the rows")
+        << QList<int>{4, 5, 4, -1, 6} << QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s}
+        << QString();
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5} << QStringList() << QString();
+    QTest::newRow("none") << QList<int>{}
+                          << QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"a"_s}
+                          << u"a"_s;
+}
+
+void RecordsetTest::deleteRows()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, left);
+    QFETCH(QString, current);
+    fillEntries(*db_, 5, u"临时表"_s);
+    const auto rs = Recordset::open(db_, u"临时表"_s);
+    rs->addNew();
+    rs->setValue(u"备注"_s, u"a"_s);
+    rs->update();
+
+    rs->deleteRows(rows);
+    QStringList remarks;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        remarks << rs->valueAt(r, 3).toString();
+    QCOMPARE(remarks, left);
+    QCOMPARE(rs->isEof() ? QString() : rs->value(3).toString(), current);
+    QCOMPARE(folder_->queryMain(u"SELECT group_concat(备注, ',') FROM 临时表"_s), left.join(u','));
+    QCOMPARE(folder_->queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='临时表'"_s),
+             QString::number(left.size()));
+}
+
+void RecordsetTest::deleteRowsAllOrNone()
+{
+    fillEntries(*db_, 5, u"临时表"_s);
+    db_->execute(u"CREATE TRIGGER keep BEFORE DELETE ON 临时表 WHEN old.备注 = 'r3' "
+                 u"BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    const auto rs = Recordset::open(db_, u"临时表"_s);
+    QVERIFY_THROWS_EXCEPTION(StorageError, rs->deleteRows({1, 3}));
+    QCOMPARE(rs->recordCount(), 5);
+    QCOMPARE(rs->valueAt(1, 3).toString(), u"r1"_s);
+    QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 临时表"_s), u"5"_s);
 }
 
 void RecordsetTest::refusedValueWritesNothing()

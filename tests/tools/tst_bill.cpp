@@ -352,7 +352,9 @@ void BillTest::billReachesTheEntriesOnceThroughTheImport()
         frmRecord record(host);
         record.Form_Load();
         record.findChild<QPushButton *>(u"Command2"_s)->click();
-        QCOMPARE(host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+        QCOMPARE(host.shownTexts(),
+                 QStringList{round == 0 ? u"数据导入完毕！"_s
+                                        : u"数据导入完毕！\r跳过重复记录 5 条。"_s});
         QCOMPARE(tableLines(folder.openMain(), u"收支表"_s), expected); // nothing doubled
     }
 }

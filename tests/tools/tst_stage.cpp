@@ -368,7 +368,8 @@ void StageTest::exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew()
     record
         .findChild<QPushButton *>(Target(target) == Target::Entries ? u"Command2"_s : u"Command5"_s)
         ->click();
-    QCOMPARE(host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+    QCOMPARE(host.shownTexts(),
+             QStringList{u"数据导入完毕！\r跳过重复记录 %1 条。"_s.arg(before.size())});
     QCOMPARE(tableLines(folder.openMain(), table), before);
 }
 
