@@ -695,6 +695,10 @@ void AnalyseTest::keyboard()
     auto *tabs = w.find<QTabWidget>(u"SSTab1"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), 1);
+    // Ctrl+F: the note box, from either tab.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"TextFind"_s);
 }
 
 void AnalyseTest::reportPages_data()
