@@ -1,14 +1,12 @@
 // The charts tab of the analysis window: the sum of one series of entries per month, year or
 // day over a chosen run of periods, as a line chart.
-#include "AnalysisSql.h"
 #include "AnalysisText.h"
 #include "Chart.h"
 #include "Connection.h"
-#include "Groups.h"
+#include "DaySums.h"
 #include "Guarded.h"
 #include "Periods.h"
 #include "Recordset.h"
-#include "WorkProgress.h"
 #include "claim.h"
 #include "frmAnalyse.h"
 
@@ -19,31 +17,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRowsPerTick = 4096; // rows read between two calls of the tick
-
-// The sums per period of rows giving a date and an amount in ten-thousandths, in double
-// precision as the chart keeps them; `keys` names the periods. Rows mostly come day by day: a
-// day's period is looked up when the day changes.
-std::vector<double> periodSums(Statement &rows, Periods::Granularity granularity,
-                               const QStringList &keys, const std::function<void()> &tick)
+// The sums per period of a series' days, in double precision as the chart keeps them; `keys`
+// names the periods.
+std::vector<double> periodSums(const std::vector<DaySums::DaySum> &days,
+                               Periods::Granularity granularity, const QStringList &keys)
 {
     QHash<QString, int> periodOf;
     for (int i = 0; i < keys.size(); ++i)
         periodOf.insert(keys[i], i);
     std::vector<double> sums(keys.size(), 0.0);
-    QString day;
-    int period = -1;
-    for (int row = 0; rows.step(); ++row) {
-        if (row % kRowsPerTick == 0)
-            tick();
-        if (const QString rowDay = rows.text(0); rowDay != day) {
-            day = rowDay;
-            period = periodOf.value(Periods::key(AnalysisText::dateFromText(day), granularity), -1);
-        }
-        if (period >= 0)
-            sums[period] += double(rows.int64(1)) / Money::kScale;
-    }
+    for (const DaySums::DaySum &day : days)
+        if (const int period = periodOf.value(Periods::key(day.day, granularity), -1); period >= 0)
+            sums[period] += double(day.sum.units()) / Money::kScale;
     return sums;
+}
+
+// Whether a type belongs to a chart series: the series is the type itself, or "总" and the
+// type's last two characters ("总收入" takes every income, "总支出" every expense).
+bool inSeries(const QString &series, const QString &type)
+{
+    return series == type || series == u"总"_s + type.right(2);
 }
 
 } // namespace
@@ -63,7 +56,7 @@ void frmAnalyse::Combo5_Click()
     QStringList keys;
     const bool read = guarded(host_, [&] {
         claim::withUnlocked(mainDb(), [&] {
-            Adodc1.setRecordSource(AnalysisSql::entryDates());
+            Adodc1.setRecordSource(DaySums::datesSql());
             Adodc1.refresh();
         });
         if (!granularity)
@@ -116,22 +109,14 @@ void frmAnalyse::drawLineChart()
     for (int i = start; i <= end; ++i)
         keys << Combo6->itemText(i);
 
-    WorkProgress progress(host_, this, u"正在计算……"_s);
     std::vector<double> sums;
     const bool summed = guarded(host_, [&] {
-        // The table itself: opens the file anew if it has been replaced since the lists were read.
-        claim::withUnlocked(mainDb(), [&] {
-            Adodc1.setRecordSource(u"收支表"_s);
-            Adodc1.refresh();
-        });
-        // Periods with entries stand for the share of the table the range holds.
-        const auto reading = int(keys.size()) * 4 >= Combo6->count()
-                                 ? AnalysisSql::Reading::wholeTable()
-                                 : readingFor(Adodc1.connection(), range->first, range->second, -1);
-        Statement rows = prepareReading(
-            *Adodc1.connection(),
-            AnalysisSql::seriesAmounts(range->first, range->second, series, reading), reading);
-        sums = periodSums(rows, *granularity, keys, [&] { progress(0, 0); });
+        // Opens the file anew if it has been replaced since the lists were read.
+        claim::withUnlocked(mainDb(), [&] { Adodc1.connect(); });
+        const auto days =
+            DaySums::daily(*Adodc1.connection(), range->first, range->second,
+                           [&](const QString &type) { return inSeries(series, type); });
+        sums = periodSums(days, *granularity, keys);
     });
     if (!summed)
         return;

@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "DaySums.h"
 #include "ExportRows.h"
 #include "Guarded.h"
 #include "Host.h"
@@ -15,6 +16,7 @@
 #include "frmAnalyse.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -37,9 +39,9 @@ void selectRow(QListWidget *list, int row)
 }
 
 // Group names into one list and their sums, row for row, into its partner.
-void fillLists(QListWidget *names, QListWidget *sums, const std::vector<Group> &groups)
+void fillLists(QListWidget *names, QListWidget *sums, const std::vector<DaySums::Group> &groups)
 {
-    for (const Group &group : groups) {
+    for (const DaySums::Group &group : groups) {
         names->addItem(group.name);
         sums->addItem(group.sum.toString());
     }
@@ -47,23 +49,26 @@ void fillLists(QListWidget *names, QListWidget *sums, const std::vector<Group> &
 
 } // namespace
 
-bool frmAnalyse::showResult(const QString &source)
+DaySums::Range frmAnalyse::queryRange() const
 {
-    return guarded(host_, [&] {
-        claim::withUnlocked(mainDb(), [&] {
-            Adodc3.setRecordSource(source);
-            Adodc3.refresh();
-        });
-    });
+    return {DTPicker1->value(), DTPicker2->value(), {}, {}, TextFind->text()};
 }
 
-// The groups of the current result by a column, in the order of their first appearance.
-std::vector<Group> frmAnalyse::groupsOfResult(const QString &amounts,
-                                              const AnalysisSql::Reading &reading,
-                                              const QString &column, WorkProgress &progress) const
+std::optional<DaySums::Groups> frmAnalyse::showResult(const DaySums::Range &range, DaySums::By by,
+                                                      const QString &source, WorkProgress &progress)
 {
-    return groupsInOrder(*Adodc3.connection(), amounts, reading, Adodc3.recordset(), column,
-                         [&] { progress(0, 0); });
+    std::optional<DaySums::Groups> grouped;
+    guarded(host_, [&] {
+        claim::withUnlocked(mainDb(), [&] {
+            // The groups first: they count the rows, so the grid reads none up front.
+            DaySums::Groups groups =
+                DaySums::groups(Adodc3.connect(), range, by, [&] { progress(0, 0); });
+            Adodc3.setRecordSource(source, int(groups.entries));
+            Adodc3.refresh();
+            grouped = std::move(groups);
+        });
+    });
+    return grouped;
 }
 
 void frmAnalyse::rebindGrid()
@@ -75,36 +80,31 @@ void frmAnalyse::CmdQuery_Click()
 {
     for (QListWidget *list : {List1, List2, List3, List4})
         list->clear();
-    const QDate from = DTPicker1->value();
-    const QDate to = DTPicker2->value();
+    const DaySums::Range range = queryRange();
     WorkProgress progress(host_, this, u"正在查询……"_s);
-    if (!showResult(AnalysisSql::entriesBetween(from, to)))
+    const auto grouped =
+        showResult(range, DaySums::By::Type,
+                   AnalysisSql::entriesBetween(range.from, range.to, range.note), progress);
+    if (!grouped)
         return;
-    const int rows = Adodc3.recordset().recordCount();
-    if (rows == 0) {
+    if (grouped->entries == 0) {
         host_.tell(u"没有符合条件的记录！"_s);
         CmdPrnt->setEnabled(false);
         rebindGrid();
         return;
     }
-    const bool grouped = guarded(host_, [&] {
-        const auto reading = readingFor(Adodc3.connection(), from, to, rows);
-        showTypeGroups(groupsOfResult(AnalysisSql::typeAmounts(from, to, reading), reading,
-                                      u"收支类别"_s, progress));
-    });
-    rebindGrid(); // the grid always shows what printing and the export would take
-    if (!grouped)
-        return;
+    showTypeGroups(grouped->groups);
+    rebindGrid();
     CmdPrnt->setEnabled(true);
     CmdSave->setEnabled(true);
 }
 
 // The type lists, the totals and both charts for the groups of a query.
-void frmAnalyse::showTypeGroups(const std::vector<Group> &groups)
+void frmAnalyse::showTypeGroups(const std::vector<DaySums::Group> &groups)
 {
     fillLists(List1, List3, groups);
     Money income, expense;
-    for (const Group &group : groups) {
+    for (const DaySums::Group &group : groups) {
         if (AnalysisText::isIncome(group.name))
             income += group.sum;
         else if (AnalysisText::isExpense(group.name))
@@ -119,11 +119,11 @@ void frmAnalyse::showTypeGroups(const std::vector<Group> &groups)
 }
 
 // One slice per expense type; the first expense type in the list fills the last column.
-void frmAnalyse::drawExpensePie(const std::vector<Group> &groups, Money expenseTotal)
+void frmAnalyse::drawExpensePie(const std::vector<DaySums::Group> &groups, Money expenseTotal)
 {
-    const auto expenseTypes = int(std::count_if(groups.begin(), groups.end(), [](const Group &g) {
-        return AnalysisText::isExpense(g.name);
-    }));
+    const auto expenseTypes =
+        int(std::count_if(groups.begin(), groups.end(),
+                          [](const DaySums::Group &g) { return AnalysisText::isExpense(g.name); }));
     MSChart3->setChartType(Chart::Type::Pie);
     MSChart3->setColumnCount(expenseTypes);
     MSChart3->setRowCount(1);
@@ -131,7 +131,7 @@ void frmAnalyse::drawExpensePie(const std::vector<Group> &groups, Money expenseT
     MSChart3->setRowLabel(QString());
     MSChart3->setShowLegend(true);
     int column = expenseTypes;
-    for (const Group &group : groups) {
+    for (const DaySums::Group &group : groups) {
         if (!AnalysisText::isExpense(group.name))
             continue;
         MSChart3->setColumn(column--);
@@ -141,7 +141,7 @@ void frmAnalyse::drawExpensePie(const std::vector<Group> &groups, Money expenseT
 }
 
 // One bar per type, in list order.
-void frmAnalyse::drawTypeBars(const std::vector<Group> &groups)
+void frmAnalyse::drawTypeBars(const std::vector<DaySums::Group> &groups)
 {
     MSChart2->setChartType(Chart::Type::Bar);
     MSChart2->setColumnCount(int(groups.size()));
@@ -162,21 +162,17 @@ void frmAnalyse::List1_Click()
     if (row < 0)
         return;
     selectRow(List3, row);
-    const QString type = List1->item(row)->text();
-    const QDate from = DTPicker1->value();
-    const QDate to = DTPicker2->value();
+    DaySums::Range range = queryRange();
+    range.type = List1->item(row)->text();
     WorkProgress progress(host_, this, u"正在查询……"_s);
-    if (!showResult(AnalysisSql::entriesOfType(from, to, type)))
+    const auto grouped = showResult(
+        range, DaySums::By::Category,
+        AnalysisSql::entriesOfType(range.from, range.to, *range.type, range.note), progress);
+    if (!grouped)
         return;
     List2->clear();
     List4->clear();
-    guarded(host_, [&] {
-        // The statement reads the whole date range, whatever share of it the type holds.
-        const auto reading = readingFor(Adodc3.connection(), from, to, -1);
-        fillLists(List2, List4,
-                  groupsOfResult(AnalysisSql::categoryAmounts(from, to, type, reading), reading,
-                                 u"内容分类"_s, progress));
-    });
+    fillLists(List2, List4, grouped->groups);
     rebindGrid();
 }
 
@@ -186,11 +182,14 @@ void frmAnalyse::List2_Click()
     if (row < 0)
         return;
     selectRow(List4, row);
-    const QString category = List2->item(row)->text();
-    if (!showResult(
-            AnalysisSql::entriesOfCategory(DTPicker1->value(), DTPicker2->value(), category)))
-        return;
-    rebindGrid();
+    DaySums::Range range = queryRange();
+    range.category = List2->item(row)->text();
+    WorkProgress progress(host_, this, u"正在查询……"_s);
+    if (showResult(
+            range, DaySums::By::Category,
+            AnalysisSql::entriesOfCategory(range.from, range.to, *range.category, range.note),
+            progress))
+        rebindGrid();
 }
 
 void frmAnalyse::List3_Click()

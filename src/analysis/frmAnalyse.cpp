@@ -14,14 +14,17 @@
 #include "StorageError.h"
 #include "TabKeys.h"
 #include "TabOrder.h"
+#include "TextLimit.h"
 #include "claim.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -55,8 +58,9 @@ QComboBox *comboBox(const QString &name, bool typed)
 
 frmAnalyse::frmAnalyse(Host &host, QWidget *parent)
     : ChildWindow(parent), host_(host), SSTab1(named(new QTabWidget, u"SSTab1"_s)),
-      DTPicker1(named(new DatePicker, u"DTPicker1"_s)),
-      DTPicker2(named(new DatePicker, u"DTPicker2"_s)),
+      DTPicker1(named(new DatePicker(host_), u"DTPicker1"_s)),
+      DTPicker2(named(new DatePicker(host_), u"DTPicker2"_s)),
+      TextFind(named(new QLineEdit, u"TextFind"_s)),
       CmdQuery(named(new QPushButton(u"查  询"_s), u"CmdQuery"_s)),
       CmdSave(named(new QPushButton(u"导至EXCEL"_s), u"CmdSave"_s)),
       CmdPrnt(named(new QPushButton(u"打  印"_s), u"CmdPrnt"_s)), List1(list(u"List1"_s)),
@@ -108,6 +112,13 @@ QWidget *frmAnalyse::queryTab()
     top->addSpacing(8);
     top->addWidget(new QLabel(u"到"_s));
     top->addWidget(DTPicker2);
+    top->addSpacing(8);
+    auto *findLabel = new QLabel(u"备注包含"_s);
+    findLabel->setBuddy(TextFind);
+    top->addWidget(findLabel);
+    limitText(TextFind, TextLimit::kNote);
+    TextFind->setMinimumWidth(120);
+    top->addWidget(TextFind);
     top->addSpacing(16);
     for (QPushButton *button : {CmdQuery, CmdSave, CmdPrnt}) {
         button->setMinimumWidth(90);
@@ -143,9 +154,17 @@ QWidget *frmAnalyse::queryTab()
     layout->addLayout(middle, 1);
     layout->addLayout(charts, 1);
 
-    tabOrder({DTPicker1, DTPicker2, CmdQuery, CmdSave, CmdPrnt, List1, List3, List2, List4,
-              DataGrid1->view()});
+    tabOrder({DTPicker1, DTPicker2, TextFind, CmdQuery, CmdSave, CmdPrnt, List1, List3, List2,
+              List4, DataGrid1->view()});
     enterPresses(page, CmdQuery);
+    // Ctrl+F: the note box, from anywhere in this window.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        SSTab1->setCurrentIndex(0);
+        TextFind->setFocus();
+        TextFind->selectAll();
+    });
     return page;
 }
 

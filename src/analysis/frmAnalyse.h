@@ -2,8 +2,9 @@
 
 #include "ChildWindow.h"
 #include "DataControl.h"
-#include "Groups.h"
+#include "DaySums.h"
 
+#include <optional>
 #include <vector>
 
 class Chart;
@@ -12,13 +13,15 @@ class DatePicker;
 class Host;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
 class WorkProgress;
 
-// The analysis window. Tab "收支查询": the entries of a date range grouped by type and category
-// with sums, totals and two charts, narrowed to one type or category, exported or printed.
+// The analysis window. Tab "收支查询": the entries of a date range (whose note contains a text,
+// when one is given) grouped by type and category with sums, totals and two charts, narrowed to
+// one type or category, exported or printed.
 // Tab "收支分析": a line chart of one series by month, year or day.
 //
 // The code is split by concern: frmAnalyse.cpp (layout, Form_Load), QueryTab.cpp, ChartsTab.cpp
@@ -51,15 +54,17 @@ private:
     QWidget *chartsTab();
     QString mainDb() const;
 
-    // Points Adodc3 at a record source (inside the unlock and lock of the main database);
-    // false, after a message, when that fails.
-    bool showResult(const QString &source);
+    // The dates and the note text the window shows now.
+    DaySums::Range queryRange() const;
+    // The groups of a range by type or category and Adodc3 on the source that lists its
+    // entries (inside the unlock and lock of the main database); none, after a message, when
+    // that fails.
+    std::optional<DaySums::Groups> showResult(const DaySums::Range &range, DaySums::By by,
+                                              const QString &source, WorkProgress &progress);
     void rebindGrid();
-    std::vector<Group> groupsOfResult(const QString &amounts, const AnalysisSql::Reading &reading,
-                                      const QString &column, WorkProgress &progress) const;
-    void showTypeGroups(const std::vector<Group> &groups);
-    void drawExpensePie(const std::vector<Group> &groups, Money expenseTotal);
-    void drawTypeBars(const std::vector<Group> &groups);
+    void showTypeGroups(const std::vector<DaySums::Group> &groups);
+    void drawExpensePie(const std::vector<DaySums::Group> &groups, Money expenseTotal);
+    void drawTypeBars(const std::vector<DaySums::Group> &groups);
 
     void drawLineChart();
 
@@ -72,6 +77,7 @@ private:
     // Tab 0.
     DatePicker *DTPicker1;
     DatePicker *DTPicker2;
+    QLineEdit *TextFind; // 备注包含: the query lists only entries whose note contains it
     QPushButton *CmdQuery;
     QPushButton *CmdSave;
     QPushButton *CmdPrnt;

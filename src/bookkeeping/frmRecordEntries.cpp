@@ -56,7 +56,7 @@ QIcon calculatorPicture()
 
 QWidget *frmRecord::buildEntryTab()
 {
-    DTPicker1 = named(new DatePicker, u"DTPicker1"_s);
+    DTPicker1 = named(new DatePicker(host_), u"DTPicker1"_s);
     Combo3 = named(new QComboBox, u"Combo3"_s);
     Text2 = named(new AmountBox, u"Text2"_s);
     Text1 = named(new QLineEdit, u"Text1"_s);

@@ -81,10 +81,10 @@ QWidget *frmRecord::buildLoanTab()
     Option1 = named(new QRadioButton(u"借出"_s), u"Option1"_s);
     Option2 = named(new QRadioButton(u"借入"_s), u"Option2"_s);
     Check1 = named(new QCheckBox(u"还款"_s), u"Check1"_s);
-    DTPicker2 = named(new DatePicker, u"DTPicker2"_s);
+    DTPicker2 = named(new DatePicker(host_), u"DTPicker2"_s);
     Text4 = named(new QLineEdit, u"Text4"_s);
     Text3 = named(new AmountBox, u"Text3"_s);
-    DTPicker5 = named(new DatePicker, u"DTPicker5"_s);
+    DTPicker5 = named(new DatePicker(host_), u"DTPicker5"_s);
     Text9 = named(new AmountBox, u"Text9"_s);
     Command3 = named(new QPushButton(u"保  存"_s), u"Command3"_s);
     Command5 = named(new QPushButton(u"从EXCEL临时表导入"_s), u"Command5"_s);
@@ -114,8 +114,8 @@ QWidget *frmRecord::buildLoanTab()
     entry->setColumnStretch(1, 1);
 
     Frame2 = named(new QGroupBox(u"借贷查询"_s), u"Frame2"_s);
-    DTPicker3 = named(new DatePicker, u"DTPicker3"_s);
-    DTPicker4 = named(new DatePicker, u"DTPicker4"_s);
+    DTPicker3 = named(new DatePicker(host_), u"DTPicker3"_s);
+    DTPicker4 = named(new DatePicker(host_), u"DTPicker4"_s);
     Combo1 = named(new QComboBox, u"Combo1"_s);
     Combo2 = named(new QComboBox, u"Combo2"_s);
     Command4 = named(new QPushButton(u"查  询"_s), u"Command4"_s);

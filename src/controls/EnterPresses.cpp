@@ -1,5 +1,6 @@
 #include "EnterPresses.h"
 
+#include "DatePicker.h"
 #include "KeyPreview.h"
 
 #include <QAbstractItemView>
@@ -31,6 +32,9 @@ void enterPresses(QWidget *area, QAbstractButton *button)
         QWidget *focus = QApplication::focusWidget();
         if (insideItemView(focus))
             return false;
+        // A date being typed counts first; one that does not exist presses nothing.
+        if (auto *picker = qobject_cast<DatePicker *>(focus); picker && !picker->commitTyping())
+            return true;
         QAbstractButton *target = button;
         if (auto *focusedButton = qobject_cast<QPushButton *>(focus))
             target = focusedButton;

@@ -4,22 +4,30 @@
 #include "Recordset.h"
 #include "StorageError.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 void DataControl::refresh()
 {
     if (QStringView(recordSource_).trimmed().isEmpty())
         throw StorageError(u"数据控件没有设置记录源"_s);
+    if (recordset_ && recordset_->isEditPending())
+        recordset_->update();
+    connect();
+    recordset_ = Recordset::open(connection_, recordSource_, Recordset::Access::ReadWrite,
+                                 std::exchange(knownRows_, std::nullopt));
+}
+
+Connection &DataControl::connect()
+{
     if (parsedText_ != connectionString_ || path_.isEmpty()) {
         path_ = ConnectionText::dataSource(connectionString_);
         parsedText_ = connectionString_;
     }
-    const QString &path = path_;
-    if (recordset_ && recordset_->isEditPending())
-        recordset_->update();
-    if (!connection_ || connection_->path() != path || !connection_->checkReopen())
-        connection_ = Connection::openFile(path);
-    recordset_ = Recordset::open(connection_, recordSource_);
+    if (!connection_ || connection_->path() != path_ || !connection_->checkReopen())
+        connection_ = Connection::openFile(path_);
+    return *connection_;
 }
 
 Recordset &DataControl::recordset() const

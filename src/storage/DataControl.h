@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Connection;
 class Recordset;
@@ -16,12 +17,21 @@ class DataControl
 public:
     void setConnectionString(const QString &text) { connectionString_ = text; }
     const QString &connectionString() const { return connectionString_; }
-    void setRecordSource(const QString &source) { recordSource_ = source; }
+    // `knownRows`: the number of rows the source has, when the caller has just read it from
+    // elsewhere (see Recordset::open); taken by the next refresh only.
+    void setRecordSource(const QString &source, std::optional<int> knownRows = std::nullopt)
+    {
+        recordSource_ = source;
+        knownRows_ = knownRows;
+    }
     const QString &recordSource() const { return recordSource_; }
 
     // (Re)opens the recordset for the current record source. A row still pending in the old
     // recordset is saved first.
     void refresh();
+    // Opens the connection to the control's file, or keeps the one it has, as a refresh does:
+    // for what is read before a record source is set.
+    Connection &connect();
 
     bool isOpen() const { return recordset_ != nullptr; }
     // The recordset of the last refresh; an error before the first.
@@ -34,6 +44,7 @@ private:
     QString parsedText_; // the connection string path_ was read from
     QString path_;
     QString recordSource_;
+    std::optional<int> knownRows_;
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<Recordset> recordset_;
 };

@@ -1,18 +1,34 @@
 #include "DaySums.h"
 
 #include "Connection.h"
+#include "JetDialect.h"
 #include "Sql.h"
 #include "StorageError.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace DaySums {
 
 namespace {
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>()(text);
+    }
+};
 
 // The group of a row of 收支表 (`row` is new or old): Null matches Null.
 QString sameGroup(const QString &row)
@@ -64,39 +80,147 @@ QString createScript()
            changed + u" BEGIN\n"_s + removeRow(u"old"_s) + addRow(u"new"_s) + u"END;\n"_s;
 }
 
-void fill(Connection &db, const std::function<void()> &progress)
+namespace {
+
+// A key column's value as a key text: its storage class, then its bytes (Null, 1 and '1' are
+// three groups, as for a GROUP BY of the table).
+void appendKey(std::string &key, sqlite3_stmt *stmt, int column)
 {
-    // The engine calls back every so many steps of the one statement that reads 收支表.
-    struct Ticker
+    const int type = sqlite3_column_type(stmt, column);
+    key += char(type);
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 number = sqlite3_column_int64(stmt, column);
+        key.append(reinterpret_cast<const char *>(&number), sizeof number);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(stmt, column);
+        key.append(reinterpret_cast<const char *>(&number), sizeof number);
+        break;
+    }
+    case SQLITE_NULL:
+        break;
+    default: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        const int size = sqlite3_column_bytes(stmt, column);
+        key.append(reinterpret_cast<const char *>(&size), sizeof size);
+        key.append(bytes ? bytes : "", size_t(size));
+    }
+    }
+}
+
+// Binds the value a key text begins with at `at`; returns where the next one begins.
+size_t bindKey(sqlite3_stmt *stmt, int index, std::string_view key, size_t at)
+{
+    const int type = key[at++];
+    switch (type) {
+    case SQLITE_INTEGER: {
+        sqlite3_int64 number;
+        std::memcpy(&number, key.data() + at, sizeof number);
+        sqlite3_bind_int64(stmt, index, number);
+        return at + sizeof number;
+    }
+    case SQLITE_FLOAT: {
+        double number;
+        std::memcpy(&number, key.data() + at, sizeof number);
+        sqlite3_bind_double(stmt, index, number);
+        return at + sizeof number;
+    }
+    case SQLITE_NULL:
+        sqlite3_bind_null(stmt, index);
+        return at;
+    default: {
+        int size;
+        std::memcpy(&size, key.data() + at, sizeof size);
+        at += sizeof size;
+        const char *bytes = key.data() + at;
+        if (type == SQLITE_TEXT)
+            sqlite3_bind_text(stmt, index, bytes, size, SQLITE_STATIC);
+        else
+            sqlite3_bind_blob(stmt, index, bytes, size, SQLITE_STATIC);
+        return at + size_t(size);
+    }
+    }
+}
+
+// One day's group while the table is read.
+struct Filling
+{
+    qint64 entries = 0;
+    qint64 units = 0;
+    double approximate = 0; // the sum once it has passed the 64-bit range
+    bool exact = true;
+    qint64 firstRow = 0;
+
+    void add(qint64 amount)
     {
-        const std::function<void()> *progress;
-        static int tick(void *self)
-        {
-            (*static_cast<Ticker *>(self)->progress)();
-            return 0;
-        }
-    } ticker{&progress};
-    if (progress)
-        sqlite3_progress_handler(db.handle(), 100000, &Ticker::tick, &ticker);
-    const auto fillWith = [&](const QString &sum) {
-        db.execute(u"INSERT INTO jz_daysum (日期, 收支类别, 内容分类, 笔数, 金额, 首行) "
-                   u"SELECT 收支日期, 收支类别, 内容分类, count(*), %1(%2), min(rowid) "
-                   u"FROM 收支表 GROUP BY 收支日期, 收支类别, 内容分类"_s.arg(
-                       sum, Sql::units(u"收支金额"_s)));
-    };
-    try {
-        fillWith(u"sum"_s);
-    } catch (const StorageError &) {
-        // A group beyond the 64-bit range (amounts written by other tools): approximate sums,
-        // which amount() refuses where they are not exact, as the triggers' arithmetic would.
-        try {
-            fillWith(u"total"_s);
-        } catch (...) {
-            sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
-            throw;
+        if (exact && __builtin_add_overflow(units, amount, &units)) {
+            // As the engine's arithmetic goes over to floating point.
+            exact = false;
+            approximate = double(units) + double(amount);
+        } else if (!exact) {
+            approximate += double(amount);
         }
     }
-    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+};
+
+} // namespace
+
+void fill(Connection &db, const std::function<void()> &progress)
+{
+    // One reading of 收支表 in table order (the quickest), summing in memory; then the groups
+    // in key order into the table.
+    std::unordered_map<std::string, Filling, TextHash, std::equal_to<>> groups;
+    {
+        Statement rows = db.prepare(JetDialect::Translated{
+            u"SELECT 收支日期, 收支类别, 内容分类, %1, rowid FROM 收支表"_s.arg(
+                Sql::units(u"收支金额"_s)),
+            {}});
+        sqlite3_stmt *stmt = rows.handle();
+        std::string key;
+        for (qint64 row = 0; rows.step(); ++row) {
+            if (progress && row % 65536 == 0)
+                progress();
+            key.clear();
+            for (int c = 0; c < 3; ++c)
+                appendKey(key, stmt, c);
+            auto at = groups.find(std::string_view(key));
+            if (at == groups.end()) {
+                at = groups.emplace(key, Filling()).first;
+                at->second.firstRow = sqlite3_column_int64(stmt, 4); // rowids come in order
+            }
+            ++at->second.entries;
+            at->second.add(sqlite3_column_int64(stmt, 3));
+        }
+    }
+    std::vector<const std::pair<const std::string, Filling> *> order;
+    order.reserve(groups.size());
+    for (const auto &group : groups)
+        order.push_back(&group);
+    std::sort(order.begin(), order.end(),
+              [](const auto *a, const auto *b) { return a->first < b->first; });
+    Statement insert = db.prepare(JetDialect::Translated{
+        u"INSERT INTO jz_daysum (日期, 收支类别, 内容分类, 笔数, 金额, 首行) "
+        u"VALUES (?, ?, ?, ?, ?, ?)"_s,
+        {}});
+    sqlite3_stmt *stmt = insert.handle();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (progress && i % 65536 == 0)
+            progress();
+        const auto &[key, group] = *order[i];
+        size_t at = 0;
+        for (int c = 0; c < 3; ++c)
+            at = bindKey(stmt, c + 1, key, at);
+        sqlite3_bind_int64(stmt, 4, group.entries);
+        if (group.exact)
+            sqlite3_bind_int64(stmt, 5, group.units);
+        else
+            sqlite3_bind_double(stmt, 5, group.approximate);
+        sqlite3_bind_int64(stmt, 6, group.firstRow);
+        insert.run();
+        insert.reset();
+    }
 }
 
 Money amount(const Statement &row, int column)
@@ -110,6 +234,215 @@ Money amount(const Statement &row, int column)
     if (std::abs(units) < kExact && units == std::floor(units))
         return Money::fromUnits(qint64(units));
     throw StorageError(u"金额超出范围"_s);
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kRowsPerTick = 4096; // entries read between two calls of the tick
+
+std::string_view textOf(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(stmt, column)))
+                : std::string_view();
+}
+
+// Groups with their sums and where each first appears: its first day (as stored) and the
+// smallest rowid among its entries of that day. Rows may come in any order.
+class Tally
+{
+public:
+    void add(std::string_view name, std::string_view day, Money sum, qint64 entries,
+             qint64 firstRow)
+    {
+        // Rows of one group mostly come one after another: the last group is tried first.
+        if (found_.empty() || name != lastName_) {
+            auto at = index_.find(name);
+            if (at == index_.end()) {
+                at = index_.emplace(std::string(name), found_.size()).first;
+                found_.push_back(
+                    {{QString::fromUtf8(name.data(), qsizetype(name.size())), Money(), 0},
+                     std::string(day),
+                     firstRow});
+            }
+            last_ = at->second;
+            lastName_ = name;
+        }
+        Found &group = found_[last_];
+        group.group.sum += sum;
+        group.group.entries += entries;
+        entries_ += entries;
+        if (const int order = day.compare(group.firstDay); order < 0) {
+            group.firstDay = day;
+            group.firstRow = firstRow;
+        } else if (order == 0) {
+            group.firstRow = std::min(group.firstRow, firstRow);
+        }
+    }
+
+    Groups groups()
+    {
+        std::stable_sort(found_.begin(), found_.end(), [](const Found &a, const Found &b) {
+            return std::tie(a.firstDay, a.firstRow) < std::tie(b.firstDay, b.firstRow);
+        });
+        Groups out;
+        out.entries = entries_;
+        for (Found &f : found_)
+            out.groups.push_back(std::move(f.group));
+        return out;
+    }
+
+private:
+    struct Found
+    {
+        Group group;
+        std::string firstDay;
+        qint64 firstRow;
+    };
+    std::vector<Found> found_;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index_;
+    std::string lastName_;
+    size_t last_ = 0;
+    qint64 entries_ = 0;
+};
+
+// Whether a range holds so large a share of a table's days that reading the whole table in its
+// own order is quicker than a lookup through the date index per row (about four times a row
+// read in order; rows are mostly added day by day).
+bool readWhole(Connection &db, const QString &table, const QString &column, const QDate &from,
+               const QDate &to)
+{
+    Statement span = db.prepare(
+        u"SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)"_s.arg(column, table));
+    span.step();
+    const QDate first = QDate::fromString(span.text(0), Qt::ISODate);
+    const QDate last = QDate::fromString(span.text(1), Qt::ISODate);
+    if (!first.isValid() || !last.isValid())
+        return false;
+    const qint64 shared = std::min(to, last).toJulianDay() - std::max(from, first).toJulianDay();
+    return shared * 4 >= last.toJulianDay() - first.toJulianDay();
+}
+
+QString nameColumn(By by)
+{
+    return by == By::Type ? u"收支类别"_s : u"内容分类"_s;
+}
+
+// The conditions of a range beyond its dates, with their values in order.
+QString narrowing(const Range &range, QVariantList &values)
+{
+    QString sql;
+    if (range.type) {
+        sql += u" AND coalesce(收支类别, '') = ?"_s;
+        values << *range.type;
+    }
+    if (range.category) {
+        sql += u" AND coalesce(内容分类, '') = ?"_s;
+        values << *range.category;
+    }
+    if (!range.note.isEmpty()) {
+        sql += u" AND 备注 LIKE ? ESCAPE '\\'"_s;
+        values << Sql::likePattern(range.note);
+    }
+    return sql;
+}
+
+// Calls visit(name, day, sum, entries, first rowid) for the range's groups of each day (from
+// the sums) or, with a note, for each of its entries.
+template <typename Visit>
+void scan(Connection &db, const Range &range, By by, const std::function<void()> &tick,
+          Visit &&visit)
+{
+    const bool entries = !range.note.isEmpty();
+    const QString table = entries ? u"收支表"_s : u"jz_daysum"_s;
+    const QString day = entries ? u"收支日期"_s : u"日期"_s;
+    // In table order the date is compared as stored: the unary plus keeps the engine from the
+    // date index.
+    const QString inRange = (readWhole(db, table, day, range.from, range.to) ? u"+"_s : QString()) +
+                            day + u" BETWEEN ? AND ?"_s;
+    QVariantList values{range.from, range.to};
+    const QString rest = narrowing(range, values);
+    const QString columns =
+        entries ? u"%1, 1, rowid"_s.arg(Sql::units(u"收支金额"_s)) : u"金额, 笔数, 首行"_s;
+    Statement rows = db.prepare(
+        JetDialect::Translated{u"SELECT coalesce(%1, ''), %2, %3 FROM %4 WHERE %5%6"_s.arg(
+                                   nameColumn(by), day, columns, table, inRange, rest),
+                               {}});
+    for (int i = 0; i < values.size(); ++i)
+        rows.bind(i + 1, values[i]);
+    sqlite3_stmt *stmt = rows.handle();
+    for (int row = 0; rows.step(); ++row) {
+        if (tick && row % kRowsPerTick == 0)
+            tick();
+        visit(textOf(stmt, 0), textOf(stmt, 1), amount(rows, 2), sqlite3_column_int64(stmt, 3),
+              sqlite3_column_int64(stmt, 4));
+    }
+}
+
+} // namespace
+
+Groups groups(Connection &db, const Range &range, By by, const std::function<void()> &tick)
+{
+    Tally tally;
+    scan(db, range, by, tick,
+         [&](std::string_view name, std::string_view day, Money sum, qint64 entries,
+             qint64 firstRow) { tally.add(name, day, sum, entries, firstRow); });
+    return tally.groups();
+}
+
+std::vector<DaySum> daily(Connection &db, const QDate &from, const QDate &to,
+                          const std::function<bool(const QString &type)> &takes)
+{
+    std::unordered_map<std::string, bool, TextHash, std::equal_to<>> taken;
+    std::vector<DaySum> days;
+    std::string lastDay;
+    scan(db, Range{from, to, {}, {}, {}}, By::Type, {},
+         [&](std::string_view type, std::string_view day, Money sum, qint64, qint64) {
+             auto known = taken.find(type);
+             if (known == taken.end())
+                 known = taken
+                             .emplace(std::string(type),
+                                      takes(QString::fromUtf8(type.data(), qsizetype(type.size()))))
+                             .first;
+             if (!known->second)
+                 return;
+             // Rows come mostly day by day: a day's sums are added up while it lasts.
+             if (days.empty() || day != lastDay) {
+                 lastDay = day;
+                 days.push_back(
+                     {QDate::fromString(QString::fromLatin1(day.data(), qsizetype(day.size())),
+                                        Qt::ISODate),
+                      Money()});
+             }
+             days.back().sum += sum;
+         });
+    return days;
+}
+
+std::vector<MonthGroups> months(Connection &db, const Range &range, By by)
+{
+    std::map<std::string, Tally, std::less<>> tallies;
+    scan(db, range, by, {},
+         [&](std::string_view name, std::string_view day, Money sum, qint64 entries,
+             qint64 firstRow) {
+             const std::string_view month = day.substr(0, 7);
+             auto at = tallies.find(month);
+             if (at == tallies.end())
+                 at = tallies.emplace(std::string(month), Tally()).first;
+             at->second.add(name, day, sum, entries, firstRow);
+         });
+    std::vector<MonthGroups> out;
+    for (auto &[month, tally] : tallies)
+        out.push_back(
+            {QString::fromLatin1(month.data(), qsizetype(month.size())), tally.groups().groups});
+    return out;
+}
+
+QString datesSql()
+{
+    return u"SELECT DISTINCT 日期 FROM jz_daysum ORDER BY 日期"_s;
 }
 
 } // namespace DaySums

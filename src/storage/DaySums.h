@@ -2,9 +2,12 @@
 
 #include "Money.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class Connection;
 class Statement;
@@ -30,5 +33,64 @@ void fill(Connection &db, const std::function<void()> &progress = {});
 // the 64-bit range (only amounts far beyond any the program takes in) is stored inexactly and
 // is refused with "金额超出范围".
 Money amount(const Statement &row, int column);
+
+// --- reading ---------------------------------------------------------------------------------
+
+// The entries a reading takes: a date range, both days included, and when set only one type,
+// only one category (the empty text also takes Null) and only the entries whose 备注 contains
+// a text (Latin letters in either case; every character stands for itself). The sums know
+// nothing of notes: a range with a note reads the entries themselves.
+struct Range
+{
+    QDate from;
+    QDate to;
+    std::optional<QString> type;
+    std::optional<QString> category;
+    QString note;
+};
+
+enum class By { Type, Category };
+
+// A group of entries: its type or category (Null as the empty text), the exact sum of their
+// amounts and their number.
+struct Group
+{
+    QString name;
+    Money sum;
+    qint64 entries = 0;
+};
+
+struct Groups
+{
+    // In the order of first appearance among the range's entries read by date and, within a
+    // day, in the order they were added.
+    std::vector<Group> groups;
+    qint64 entries = 0; // of every group
+};
+
+// The groups of a range's entries. `tick` is called now and then while entries are read.
+Groups groups(Connection &db, const Range &range, By by, const std::function<void()> &tick = {});
+
+// The sum of each day of a range that has entries of the types `takes` accepts (asked once per
+// type, Null as the empty text), in no particular order; a day may come more than once.
+struct DaySum
+{
+    QDate day;
+    Money sum;
+};
+std::vector<DaySum> daily(Connection &db, const QDate &from, const QDate &to,
+                          const std::function<bool(const QString &type)> &takes);
+
+// The groups of each month (yyyy-MM) of a range that has entries, months in order.
+struct MonthGroups
+{
+    QString month;
+    std::vector<Group> groups;
+};
+std::vector<MonthGroups> months(Connection &db, const Range &range, By by);
+
+// Every day that has an entry, each once, in order (one column, a Null date first when some
+// entry has none).
+QString datesSql();
 
 } // namespace DaySums

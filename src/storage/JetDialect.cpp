@@ -194,7 +194,8 @@ std::optional<SingleTableSelect> singleTableSelect(const QString &source)
     const auto tokens = significant(SqlLexer::tokenize(source));
     if (isBareTableName(source, tokens)) {
         const QString table = tokens[0].text(source).toString();
-        return SingleTableSelect{table, SqlLexer::identifierName(table), u"*"_s, QString()};
+        return SingleTableSelect{
+            table, SqlLexer::identifierName(table), u"*"_s, QString(), QString(), QString()};
     }
     auto word = [&](size_t i, QStringView keyword) {
         return i < tokens.size() && tokens[i].kind == Kind::Word &&
@@ -228,33 +229,44 @@ std::optional<SingleTableSelect> singleTableSelect(const QString &source)
         return std::nullopt;
     const Token &table = tokens[i + 1];
     const size_t after = i + 2;
-    const bool trailingSemicolon = after + 1 == tokens.size() && tokens[after].text(source) == u";";
-    if (after < tokens.size() && !trailingSemicolon && !word(after, u"WHERE") &&
+    const bool trailingSemicolon = after < tokens.size() && tokens.back().text(source) == u";";
+    const bool onlySemicolon = trailingSemicolon && after + 1 == tokens.size();
+    if (after < tokens.size() && !onlySemicolon && !word(after, u"WHERE") &&
         !word(after, u"ORDER"))
         return std::nullopt;
 
     // Nothing that groups rows or combines selects at the top level.
     int depth = 0;
+    size_t orderAt = 0; // the ORDER of a top-level ORDER BY
     for (size_t k = after; k < tokens.size(); ++k) {
         const QStringView text = tokens[k].text(source);
         if (text == u"(")
             ++depth;
         else if (text == u")")
             --depth;
-        else if (depth == 0 && tokens[k].kind == Kind::Word)
+        else if (depth == 0 && tokens[k].kind == Kind::Word) {
             for (const auto keyword :
                  {u"GROUP", u"HAVING", u"UNION", u"EXCEPT", u"INTERSECT", u"WINDOW", u"JOIN"})
                 if (SqlLexer::isKeyword(text, keyword))
                     return std::nullopt;
+            if (SqlLexer::isKeyword(text, u"ORDER") && word(k + 1, u"BY"))
+                orderAt = k;
+        }
     }
 
     const qsizetype columnsBegin = tokens[1].begin;
-    QString tail = source.sliced(table.end);
-    if (trailingSemicolon)
-        tail = source.sliced(table.end, tokens[after].begin - table.end);
+    const qsizetype end = trailingSemicolon ? tokens.back().begin : source.size();
+    auto between = [&](qsizetype from, qsizetype to) {
+        return source.sliced(from, to - from).trimmed();
+    };
+    const bool hasWhere = word(after, u"WHERE");
+    const qsizetype conditionEnd = orderAt ? tokens[orderAt].begin : end;
     return SingleTableSelect{table.text(source).toString(),
                              SqlLexer::identifierName(table.text(source)),
-                             source.sliced(columnsBegin, columnsEnd - columnsBegin), tail};
+                             source.sliced(columnsBegin, columnsEnd - columnsBegin),
+                             source.sliced(table.end, end - table.end),
+                             hasWhere ? between(tokens[after].end, conditionEnd) : QString(),
+                             orderAt ? between(tokens[orderAt + 1].end, end) : QString()};
 }
 
 } // namespace JetDialect

@@ -32,6 +32,8 @@ struct SingleTableSelect
     QString tableName; // the bare name
     QString columns;   // "*" or the column list as written
     QString tail;      // everything after the table name, as written ("" for a bare table)
+    QString condition; // what follows WHERE, up to ORDER BY ("" without WHERE)
+    QString orderBy;   // the list after ORDER BY, to the end of the text ("" without ORDER BY)
 };
 
 // A bare table name is read as "SELECT * FROM name".

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "JetDialect.h"
 #include "Sql.h"
+#include "SqlLexer.h"
 #include "StorageError.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kFetchBlock = 64;    // rows read by one statement
 constexpr int kKeyChunk = 8192;    // rowids read by one statement
+constexpr int kFirstPage = 256;    // rowids of the first page of a select read by pages
 constexpr int kCacheLimit = 32768; // rows kept in memory before the cache starts over
 
 QString placeholders(int n)
@@ -24,6 +26,54 @@ QString placeholders(int n)
     for (int i = 0; i < n; ++i)
         marks += i ? u",?"_s : u"?"_s;
     return marks;
+}
+
+std::shared_ptr<sqlite3_value> valueOf(const Statement &statement, int column)
+{
+    return {sqlite3_value_dup(sqlite3_column_value(statement.handle(), column)),
+            sqlite3_value_free};
+}
+
+// The words of an ORDER BY list.
+std::vector<QString> orderWords(const QString &orderBy)
+{
+    std::vector<QString> words;
+    for (const SqlLexer::Token &token : SqlLexer::tokenize(orderBy))
+        if (token.kind != SqlLexer::Kind::Space)
+            words.push_back(token.text(orderBy).toString());
+    return words;
+}
+
+// The column of an ORDER BY list that names one column in ascending order; none otherwise.
+std::optional<QString> singleAscendingColumn(const QString &orderBy)
+{
+    const std::vector<QString> words = orderWords(orderBy);
+    const auto kind = words.empty() ? SqlLexer::Kind::Punct : SqlLexer::tokenAt(words[0], 0).kind;
+    if (kind != SqlLexer::Kind::Word && kind != SqlLexer::Kind::QuotedIdent)
+        return std::nullopt;
+    if (words.size() == 1 || (words.size() == 2 && SqlLexer::isKeyword(words[1], u"ASC")))
+        return words[0];
+    return std::nullopt;
+}
+
+// Whether an index of the table (not a partial one) starts with the column.
+bool leadsAnIndex(Connection &connection, const QString &tableName, const QString &column)
+{
+    const QString name = SqlLexer::identifierName(column);
+    Statement indexes =
+        connection.prepare(u"PRAGMA index_list(%1)"_s.arg(Sql::identifier(tableName)));
+    QStringList candidates;
+    while (indexes.step())
+        if (indexes.int64(4) == 0) // not partial
+            candidates << indexes.text(1);
+    for (const QString &index : candidates) {
+        Statement columns =
+            connection.prepare(u"PRAGMA index_info(%1)"_s.arg(Sql::identifier(index)));
+        if (columns.step() && columns.int64(0) == 0 &&
+            columns.text(2).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -44,11 +94,57 @@ struct Recordset::Plan : Connection::Memo
     bool bare = false; // a whole table: its keys are all of its rowids, in order
     std::vector<Field> fields;
     QString keysSql;       // the rowids of a select's rows, in order
+    bool paged = false;    // a select whose rowids are read page by page along an index
+    QString countSql;      // the number of rows of a paged select
+    QString topSql;        // the highest value of its order column
+    QString firstPageSql;  // its rowids (and order values) from the first
+    QString nextPageSql;   // … after a value and a rowid (bound after the select's own values)
+    QString afterNullSql;  // … after a Null value and a rowid
+    int ownValues = 0;     // the values the select's text binds itself
     QString sizeSql;       // a whole table's size and highest rowid
     QString keyChunkSql;   // a whole table's rowids, a chunk at a time
     QString fetchRangeSql; // a block of a whole table
     QString fetchListSql;  // a block of scattered rows
 };
+
+namespace {
+
+// The statements that read a select ordered by `column` page by page: along the index that
+// the column leads, rows of one value in rowid order, rows added since the open left out (as
+// they come in through the recordset itself). The page's start goes into the statement as a
+// range on the column, after the select's own condition, where the engine takes it for its
+// index search; the unary plus keeps the engine from reading by rowid instead.
+template <typename Plan>
+void planPages(Connection &connection, Plan &plan, const QString &where, const QString &column)
+{
+    const QString &table = plan.table;
+    const QString rows = u"SELECT rowid, %1 FROM %2"_s.arg(column, table);
+    const QString order = u" ORDER BY %1, rowid"_s.arg(column);
+    plan.ownValues = sqlite3_bind_parameter_count(
+        connection.prepare(JetDialect::Translated{rows + where + order, {}}).handle());
+    const QString after = (where.isEmpty() ? u" WHERE "_s : where + u" AND "_s);
+    const int value = plan.ownValues + 1, row = value + 1, top = value + 2, last = value + 3;
+    const QString known = u"+rowid <= ?%1"_s.arg(last);
+    plan.firstPageSql = rows + after + known + order;
+    plan.nextPageSql = rows + after +
+                       u"%1 BETWEEN ?%2 AND ?%4 AND (%1 > ?%2 OR rowid > ?%3) AND "_s.arg(column)
+                           .arg(value)
+                           .arg(row)
+                           .arg(top) +
+                       known + order;
+    plan.afterNullSql = rows + after +
+                        u"(%1 IS NOT NULL OR rowid > ?%2) AND "_s.arg(column).arg(row) + known +
+                        order;
+    plan.countSql = u"SELECT count(*) FROM "_s + table + where;
+    plan.topSql =
+        u"SELECT (SELECT max(%1) FROM %2), (SELECT max(rowid) FROM %2)"_s.arg(column, table);
+    for (const QString *sql :
+         {&plan.firstPageSql, &plan.nextPageSql, &plan.afterNullSql, &plan.countSql})
+        connection.prepare(JetDialect::Translated{*sql, {}});
+    plan.paged = true;
+}
+
+} // namespace
 
 std::shared_ptr<const Recordset::Plan> Recordset::planFor(Connection &connection,
                                                           const QString &text)
@@ -87,7 +183,20 @@ std::shared_ptr<const Recordset::Plan> Recordset::planFor(Connection &connection
                 connection.prepare(JetDialect::Translated{plan->sizeSql, {}});
             } else {
                 plan->keysSql = u"SELECT %1.rowid FROM %1"_s.arg(table) + shape->tail;
+                const std::vector<QString> order = orderWords(shape->orderBy);
+                const bool plainOrder =
+                    std::none_of(order.begin(), order.end(),
+                                 [](const QString &w) { return SqlLexer::isKeyword(w, u"LIMIT"); });
+                const QString where = shape->condition.isEmpty()
+                                          ? QString()
+                                          : u" WHERE ("_s + shape->condition + u')';
+                if (!order.empty() && plainOrder) // rows that sort alike: in the order they came
+                    plan->keysSql = u"SELECT %1.rowid FROM %1%2 ORDER BY %3, %1.rowid"_s.arg(
+                        table, where, shape->orderBy);
                 connection.prepare(JetDialect::Translated{plan->keysSql, {}});
+                const auto column = singleAscendingColumn(shape->orderBy);
+                if (column && leadsAnIndex(connection, shape->tableName, *column))
+                    planPages(connection, *plan, where, *column);
             }
             plan->keyset = true;
         } catch (const StorageError &) {
@@ -101,7 +210,8 @@ std::shared_ptr<const Recordset::Plan> Recordset::planFor(Connection &connection
 }
 
 std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &connection,
-                                           const QString &source, Access access)
+                                           const QString &source, Access access,
+                                           std::optional<int> knownRows)
 {
     auto rs = std::make_shared<Recordset>();
     rs->connection_ = connection;
@@ -110,14 +220,15 @@ std::shared_ptr<Recordset> Recordset::open(const std::shared_ptr<Connection> &co
     const JetDialect::Translated translated = JetDialect::translate(source);
     const std::shared_ptr<const Plan> plan = planFor(*connection, translated.text);
     if (plan->keyset)
-        rs->openKeyset(*plan, translated.arguments);
+        rs->openKeyset(*plan, translated.arguments, knownRows);
     else
         rs->openStatic(plan->staticSql, translated.arguments);
     rs->plan_ = plan;
     return rs;
 }
 
-void Recordset::openKeyset(const Plan &plan, const QVariantList &arguments)
+void Recordset::openKeyset(const Plan &plan, const QVariantList &arguments,
+                           std::optional<int> knownRows)
 {
     fields_ = plan.fields;
     if (plan.bare) {
@@ -129,6 +240,25 @@ void Recordset::openKeyset(const Plan &plan, const QVariantList &arguments)
         baseCount_ = int(size.int64(0));
         maxRowid_ = size.int64(1);
         keysComplete_ = baseCount_ == 0;
+    } else if (plan.paged) {
+        // The number of rows now; their rowids as positions are reached.
+        if (knownRows) {
+            baseCount_ = *knownRows;
+        } else {
+            Statement count =
+                connection_->prepare(JetDialect::Translated{plan.countSql, arguments});
+            count.step();
+            baseCount_ = int(count.int64(0));
+        }
+        keysComplete_ = baseCount_ == 0;
+        arguments_ = arguments;
+        pageSize_ = kFirstPage;
+        if (!keysComplete_) {
+            Statement top = connection_->prepare(JetDialect::Translated{plan.topSql, {}});
+            top.step();
+            pageTop_ = valueOf(top, 0);
+            maxRowid_ = top.int64(1);
+        }
     } else {
         Statement keys = connection_->prepare(JetDialect::Translated{plan.keysSql, arguments});
         while (keys.step())
@@ -162,6 +292,9 @@ void Recordset::close()
     fields_.clear();
     rows_.clear();
     keys_.clear();
+    arguments_.clear();
+    pageAfter_.reset();
+    pageTop_.reset();
     added_.clear();
     cache_.clear();
     baseCount_ = 0;
@@ -323,21 +456,62 @@ int Recordset::fieldIndex(const QString &name) const
 void Recordset::ensureKeys(int count) const
 {
     while (!keysComplete_ && int(keys_.size()) < count) {
-        const int want = std::max(kKeyChunk, count - int(keys_.size()));
-        Statement chunk = connection_->prepare(JetDialect::Translated{plan_->keyChunkSql, {}});
-        chunk.bind(1, keys_.empty() ? std::numeric_limits<qint64>::min() : keys_.back());
-        chunk.bind(2, maxRowid_);
-        chunk.bind(3, want);
-        int got = 0;
-        while (chunk.step()) {
-            keys_.push_back(chunk.int64(0));
-            ++got;
-        }
+        const int want = std::max(plan_->paged ? pageSize_ : kKeyChunk, count - int(keys_.size()));
+        const int got = plan_->paged ? readKeyPage(want) : readTableKeys(want);
         if (got < want) {
             keysComplete_ = true;
-            baseCount_ = int(keys_.size()); // rows deleted elsewhere since the open
+            // Rows deleted elsewhere since the open: a table has fewer now; the rows a select
+            // counted stay, those gone read as rows no longer in the table.
+            if (!plan_->paged)
+                baseCount_ = int(keys_.size());
         }
     }
+}
+
+// The next rowids of a whole table; the number read.
+int Recordset::readTableKeys(int want) const
+{
+    Statement chunk = connection_->prepare(JetDialect::Translated{plan_->keyChunkSql, {}});
+    chunk.bind(1, keys_.empty() ? std::numeric_limits<qint64>::min() : keys_.back());
+    chunk.bind(2, maxRowid_);
+    chunk.bind(3, want);
+    int got = 0;
+    while (chunk.step()) {
+        keys_.push_back(chunk.int64(0));
+        ++got;
+    }
+    return got;
+}
+
+// The next page of a select's rowids; the number read. Pages grow while the user reads on.
+int Recordset::readKeyPage(int want) const
+{
+    const bool first = pageAfter_ == nullptr;
+    const bool afterNull = !first && sqlite3_value_type(pageAfter_.get()) == SQLITE_NULL;
+    Statement page = connection_->prepare(JetDialect::Translated{first       ? plan_->firstPageSql
+                                                                 : afterNull ? plan_->afterNullSql
+                                                                             : plan_->nextPageSql,
+                                                                 arguments_});
+    sqlite3_stmt *stmt = page.handle();
+    const int value = plan_->ownValues + 1;
+    sqlite3_bind_int64(stmt, value + 3, maxRowid_);
+    if (!first) {
+        sqlite3_bind_int64(stmt, value + 1, pageAfterRow_);
+        if (!afterNull) {
+            sqlite3_bind_value(stmt, value, pageAfter_.get());
+            sqlite3_bind_value(stmt, value + 2, pageTop_.get());
+        }
+    }
+    int got = 0;
+    while (got < want && page.step()) {
+        keys_.push_back(page.int64(0));
+        if (++got == want) { // the next page starts after this row
+            pageAfterRow_ = keys_.back();
+            pageAfter_ = valueOf(page, 1);
+        }
+    }
+    pageSize_ = std::min(pageSize_ * 2, kKeyChunk);
+    return got;
 }
 
 std::optional<qint64> Recordset::keyAt(int row) const

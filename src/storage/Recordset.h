@@ -13,6 +13,7 @@
 #include <vector>
 
 class Connection;
+struct sqlite3_value;
 
 // The rows of a record source (a table name or a statement) with a current row, as the windows
 // use them: move first/next, end test, exact count, fields by name and position, add, edit and
@@ -20,9 +21,12 @@ class Connection;
 // is added).
 //
 // A whole table, or a select of plain columns from one table, is a keyset over the table's
-// rowids and is updatable. A whole table opens without reading its rows: its size comes from
-// the row counter (or the engine's count), rowids are read in chunks as positions are reached
-// and rows are paged in by blocks, so a million-row table opens and counts in constant time.
+// rowids and is updatable; rows that sort alike come in the order they were added (rowid). A
+// whole table opens without reading its rows: its size comes from the row counter (or the
+// engine's count), rowids are read in chunks as positions are reached and rows are paged in by
+// blocks, so a million-row table opens and counts in constant time. A select ordered by one
+// column that leads an index of the table reads its rowids page by page as well, along that
+// index, after counting its rows (or taking the count its caller knows).
 // Any other statement (joins, grouping, distinct) is read once into memory and is read-only.
 // No statement stays open between calls, so an open recordset never blocks another writer.
 class Recordset : public QObject
@@ -35,9 +39,11 @@ public:
     explicit Recordset(QObject *parent = nullptr); // closed: every access is an error
     ~Recordset() override;
 
+    // `knownRows`: the number of rows the source has, when the caller knows it from elsewhere
+    // (the daily sums, a walk of the same rows); spares the count of a select read by pages.
     static std::shared_ptr<Recordset> open(const std::shared_ptr<Connection> &connection,
-                                           const QString &source,
-                                           Access access = Access::ReadWrite);
+                                           const QString &source, Access access = Access::ReadWrite,
+                                           std::optional<int> knownRows = std::nullopt);
     bool isOpen() const { return connection_ != nullptr; }
     void close();
     const QString &source() const { return source_; }
@@ -92,7 +98,7 @@ private:
     struct Plan;
 
     static std::shared_ptr<const Plan> planFor(Connection &connection, const QString &text);
-    void openKeyset(const Plan &plan, const QVariantList &arguments);
+    void openKeyset(const Plan &plan, const QVariantList &arguments, std::optional<int> knownRows);
     void openStatic(const QString &statement, const QVariantList &arguments);
     void checkOpen() const;
     void checkField(int field) const;
@@ -101,6 +107,8 @@ private:
     void requireCurrent() const;
     void commitPending();
     void ensureKeys(int count) const;
+    int readTableKeys(int want) const;
+    int readKeyPage(int want) const;
     std::optional<qint64> keyAt(int row) const;
     const Row *rowAt(int row) const;
     void fetchBlock(int row) const;
@@ -118,7 +126,13 @@ private:
     std::shared_ptr<const Plan> plan_; // the table and the statements that read its rows
     mutable std::vector<qint64> keys_;
     mutable bool keysComplete_ = true;
-    mutable int baseCount_ = 0; // rows of the source at open, less those deleted since
+    QVariantList arguments_; // the values of a select read by pages
+    // Where the next page starts: after this value of the order column and this rowid.
+    mutable std::shared_ptr<sqlite3_value> pageAfter_;
+    mutable qint64 pageAfterRow_ = 0;
+    mutable int pageSize_ = 0;
+    std::shared_ptr<sqlite3_value> pageTop_; // the highest value of the order column
+    mutable int baseCount_ = 0;              // rows of the source at open, less those deleted since
     qint64 maxRowid_ = 0;
     std::vector<qint64> added_; // rows added through this recordset, in order
     mutable QHash<qint64, Row> cache_;

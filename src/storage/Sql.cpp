@@ -48,6 +48,24 @@ QString units(const QString &column)
     return u"CAST(round(coalesce(%1, 0) * %2) AS INTEGER)"_s.arg(column).arg(Money::kScale);
 }
 
+QString likePattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += u'%';
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped + u'%';
+}
+
+QString contains(const QString &column, const QString &text)
+{
+    return column + u" LIKE "_s + Sql::text(likePattern(text)) + u" ESCAPE '\\'"_s;
+}
+
 QString selectAll(const QString &table)
 {
     return u"Select * from "_s + table;

@@ -22,6 +22,12 @@ QString identifier(const QString &name);
 // amounts are summed exactly: SUM(Sql::units(u"收支金额"_s)).
 QString units(const QString &column);
 
+// A LIKE pattern that finds the text anywhere, every character taken as itself (%, _ and the
+// backslash escaped with a backslash): for `column LIKE pattern ESCAPE '\'`.
+QString likePattern(const QString &text);
+// column LIKE '%text%' ESCAPE '\': the column contains the text, Latin letters in either case.
+QString contains(const QString &column, const QString &text);
+
 // "Select * from " + table: the record source of a whole table.
 QString selectAll(const QString &table);
 

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -190,6 +191,8 @@ private slots:
     void pieShares();
     void groupsOfOneDayFollowTheGrid();
     void narrowing();
+    void noteSearch_data();
+    void noteSearch();
     void pairedListsAndApostrophes();
     void nullValues();
     void periodLists();
@@ -420,6 +423,65 @@ void AnalyseTest::narrowing()
     QVERIFY(w.host.shown().isEmpty());
 }
 
+void AnalyseTest::noteSearch_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("type"); // the type then chosen in the list, if any
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("gridNotes");
+    QTest::newRow("plain") << u"咖啡"_s << QString() << QStringList{u"支出=18"_s}
+                           << QStringList{u"咖啡"_s, u"买咖啡豆"_s};
+    QTest::newRow("letters in either case")
+        << u"coffee"_s << QString() << QStringList{u"支出=30"_s, u"收入=1"_s}
+        << QStringList{u"Coffee"_s, u"COFFEE退款"_s};
+    QTest::newRow("% stands for itself")
+        << u"100%"_s << QString() << QStringList{u"支出=50"_s} << QStringList{u"满100%减"_s};
+    QTest::newRow("_ stands for itself")
+        << u"a_b"_s << QString() << QStringList{u"其他=2"_s} << QStringList{u"a_b"_s};
+    QTest::newRow("an apostrophe")
+        << u"it's"_s << QString() << QStringList{u"其他=3"_s} << QStringList{u"it's 张三的"_s};
+    QTest::newRow("narrowed to a type: its categories, with the note")
+        << u"咖啡"_s << u"支出"_s << QStringList{u"饮料=10"_s, u"买菜=8"_s}
+        << QStringList{u"咖啡"_s, u"买咖啡豆"_s};
+    QTest::newRow("empty: every entry")
+        << QString() << QString() << QStringList{u"支出=98"_s, u"收入=1"_s, u"其他=9"_s}
+        << QStringList{u"咖啡"_s,     u"Coffee"_s, u"满100%减"_s, u"COFFEE退款"_s,
+                       u"买咖啡豆"_s, u"a_b"_s,    u"aXb"_s,      u"it's 张三的"_s};
+}
+
+void AnalyseTest::noteSearch()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, type);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, gridNotes);
+    ProgramFolder folder;
+    store(folder, {{u"2016-01-01"_s, u"饮料"_s, 10.0, u"支出"_s, u"咖啡"_s},
+                   {u"2016-01-02"_s, u"饮料"_s, 30.0, u"支出"_s, u"Coffee"_s},
+                   {u"2016-01-02"_s, u"超市"_s, 50.0, u"支出"_s, u"满100%减"_s},
+                   {u"2016-01-03"_s, u"退款"_s, 1.0, u"收入"_s, u"COFFEE退款"_s},
+                   {u"2016-01-04"_s, u"买菜"_s, 8.0, u"支出"_s, u"买咖啡豆"_s},
+                   {u"2016-01-05"_s, u"杂项"_s, 2.0, u"其他"_s, u"a_b"_s},
+                   {u"2016-01-05"_s, u"杂项"_s, 0.0, u"其他"_s, u"aXb"_s},
+                   {u"2016-01-06"_s, u"杂项"_s, 3.0, u"其他"_s, u"it's 张三的"_s},
+                   {u"2016-01-07"_s, u"杂项"_s, 4.0, u"其他"_s, QVariant()},
+                   {u"2017-01-01"_s, u"饮料"_s, 9.0, u"支出"_s, u"咖啡"_s}});
+    Window w(folder);
+    w.find<QLineEdit>(u"TextFind"_s)->setText(note);
+    w.query(kFrom, kTo);
+    const int names = type.isEmpty() ? 1 : 2;
+    if (!type.isEmpty())
+        w.list(1)->setCurrentRow(int(w.items(1).indexOf(type)));
+    QStringList shown;
+    for (int i = 0; i < w.items(names).size(); ++i)
+        shown << w.items(names)[i] + u'=' + w.items(names + 2)[i];
+    QCOMPARE(shown, groups);
+    QStringList notes = w.gridColumn(3);
+    notes.removeAll(QString()); // the entry without a note
+    QCOMPARE(notes, gridNotes);
+    QVERIFY(w.host.shown().isEmpty());
+}
+
 void AnalyseTest::pairedListsAndApostrophes()
 {
     ProgramFolder folder;
@@ -593,15 +655,30 @@ void AnalyseTest::keyboard()
     from->setFocus();
     QTest::keyClick(from, Qt::Key_Return); // Enter runs the query
     QCOMPARE(w.items(1), (QStringList{u"收入"_s, u"支出"_s}));
+    // A date typed over the start date counts for the query Enter runs; a day that does not
+    // exist runs nothing.
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from, u"2026/12/4"_s);
+    QTest::keyClick(from, Qt::Key_Return);
+    QCOMPARE(w.items(1), QStringList{u"支出"_s});
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from, u"2026/11/31"_s);
+    QTest::keyClick(from, Qt::Key_Return);
+    QCOMPARE(w.host.shownTexts(), QStringList{u"请输入正确的日期！"_s});
+    QCOMPARE(from->value(), QDate(2026, 12, 4));
+    QCOMPARE(w.items(1), QStringList{u"支出"_s});
+    from->setValue(QDate(2026, 12, 1));
+    QTest::keyClick(from, Qt::Key_Return);
+    QVERIFY(from->hasFocus());
 
-    // Tab goes from the pickers over the buttons to the lists.
+    // Tab goes from the pickers and the note box over the buttons to the lists.
     QStringList visited;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, (QStringList{u"DTPicker2"_s, u"CmdQuery"_s, u"CmdSave"_s, u"CmdPrnt"_s,
-                                   u"List1"_s, u"List3"_s, u"List2"_s}));
+    QCOMPARE(visited, (QStringList{u"DTPicker2"_s, u"TextFind"_s, u"CmdQuery"_s, u"CmdSave"_s,
+                                   u"CmdPrnt"_s, u"List1"_s, u"List3"_s, u"List2"_s}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), w.list(1));
@@ -618,6 +695,10 @@ void AnalyseTest::keyboard()
     auto *tabs = w.find<QTabWidget>(u"SSTab1"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), 1);
+    // Ctrl+F: the note box, from either tab.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"TextFind"_s);
 }
 
 void AnalyseTest::reportPages_data()

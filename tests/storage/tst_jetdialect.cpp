@@ -72,20 +72,27 @@ void JetDialectTest::singleTableSelect_data()
     QTest::addColumn<QString>("table"); // "" when not a single-table select
     QTest::addColumn<QString>("columns");
     QTest::addColumn<QString>("tail");
-    QTest::newRow("bare table") << u"收支表"_s << u"收支表"_s << u"*"_s << QString();
-    QTest::newRow("select all") << u"Select * from 设置表"_s << u"设置表"_s << u"*"_s << QString();
+    QTest::addColumn<QString>("parts"); // condition | order list
+    QTest::newRow("bare table") << u"收支表"_s << u"收支表"_s << u"*"_s << QString() << u"|"_s;
+    QTest::newRow("select all") << u"Select * from 设置表"_s << u"设置表"_s << u"*"_s << QString()
+                                << u"|"_s;
     QTest::newRow("where and order")
         << u"SELECT * FROM 借贷表 WHERE 借贷姓名='张三' ORDER BY 借贷日期"_s << u"借贷表"_s
-        << u"*"_s << u" WHERE 借贷姓名='张三' ORDER BY 借贷日期"_s;
+        << u"*"_s << u" WHERE 借贷姓名='张三' ORDER BY 借贷日期"_s << u"借贷姓名='张三'|借贷日期"_s;
+    QTest::newRow("order inside a subquery is not the select's")
+        << u"select * from t where a in (select b from u order by b) order by a desc;"_s << u"t"_s
+        << u"*"_s << u" where a in (select b from u order by b) order by a desc"_s
+        << u"a in (select b from u order by b)|a desc"_s;
     QTest::newRow("plain columns") << u"SELECT 内容分类, 收支类别 FROM 内容分类;"_s << u"内容分类"_s
-                                   << u"内容分类, 收支类别"_s << QString();
+                                   << u"内容分类, 收支类别"_s << QString() << u"|"_s;
     QTest::newRow("distinct") << u"SELECT distinct(借贷姓名)  FROM 借贷表"_s << QString()
-                              << QString() << QString();
+                              << QString() << QString() << QString();
     QTest::newRow("aggregate") << u"SELECT count(*) FROM 收支表"_s << QString() << QString()
-                               << QString();
+                               << QString() << QString();
     QTest::newRow("group by") << u"SELECT * FROM 收支表 GROUP BY 收支类别"_s << QString()
-                              << QString() << QString();
-    QTest::newRow("join") << u"SELECT * FROM a, b"_s << QString() << QString() << QString();
+                              << QString() << QString() << QString();
+    QTest::newRow("join") << u"SELECT * FROM a, b"_s << QString() << QString() << QString()
+                          << QString();
 }
 
 void JetDialectTest::singleTableSelect()
@@ -94,12 +101,14 @@ void JetDialectTest::singleTableSelect()
     QFETCH(QString, table);
     QFETCH(QString, columns);
     QFETCH(QString, tail);
+    QFETCH(QString, parts);
     const auto shape = JetDialect::singleTableSelect(source);
     QCOMPARE(shape.has_value(), !table.isEmpty());
     if (shape) {
         QCOMPARE(shape->tableName, table);
         QCOMPARE(shape->columns, columns);
         QCOMPARE(shape->tail, tail);
+        QCOMPARE(shape->condition + u'|' + shape->orderBy, parts);
     }
 }
 

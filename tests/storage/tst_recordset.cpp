@@ -64,6 +64,8 @@ private slots:
     void largeTableIsPagedIn();
     void rowsDeletedElsewhere();
     void querySelectIsAKeyset();
+    void selectsByAnIndexedColumnAreReadByPages_data();
+    void selectsByAnIndexedColumnAreReadByPages();
     void otherStatementsAreReadOnly();
 
     void dataControlRefreshHonoursTheLock();
@@ -408,6 +410,65 @@ void RecordsetTest::querySelectIsAKeyset()
     rs->deleteCurrent();
     QCOMPARE(rs->recordCount(), 10);
     QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 收支表"_s), u"49"_s);
+}
+
+void RecordsetTest::selectsByAnIndexedColumnAreReadByPages_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("countKnown");
+    QTest::newRow("a date range") << u"WHERE 收支日期 BETWEEN #2024/2/1# AND #2024/11/30#"_s
+                                  << false;
+    QTest::newRow("counted by the caller")
+        << u"WHERE 收支日期 BETWEEN #2024/2/1# AND #2024/11/30#"_s << true;
+    QTest::newRow("Null dates first") << QString() << false;
+    QTest::newRow("another column") << u"WHERE 备注 LIKE 'r1%'"_s << false;
+}
+
+void RecordsetTest::selectsByAnIndexedColumnAreReadByPages()
+{
+    QFETCH(QString, condition);
+    QFETCH(bool, countKnown);
+    // Many entries a day, added round the year: a day's entries lie far apart in the table.
+    constexpr int n = 30000;
+    fillEntries(*db_, n);
+    db_->execute(u"UPDATE 收支表 SET 收支日期 = NULL WHERE rowid % 1000 = 7"_s);
+    const QString source = u"SELECT * FROM 收支表 "_s + condition + u" ORDER BY 收支日期"_s;
+    QStringList expected; // within a day, in the order the entries were added
+    for (Statement rows = db_->prepare(u"SELECT 备注 FROM 收支表 "_s + condition +
+                                       u" ORDER BY 收支日期, rowid"_s);
+         rows.step();)
+        expected << rows.text(0);
+    QVERIFY(expected.size() > 1000);
+
+    const auto rs =
+        Recordset::open(db_, source, Recordset::Access::ReadWrite,
+                        countKnown ? std::optional<int>(int(expected.size())) : std::nullopt);
+    QCOMPARE(rs->recordCount(), expected.size());
+    // Rows added before the pages are read: one through the recordset comes last, once; one
+    // added elsewhere is not a member.
+    rs->addNew();
+    rs->setValue(u"收支日期"_s, QDate(2024, 6, 1));
+    rs->setValue(u"备注"_s, u"新"_s);
+    rs->update();
+    expected << u"新"_s;
+    fillEntries(*db_, 3);
+    QCOMPARE(rs->recordCount(), expected.size());
+    QCOMPARE(rs->valueAt(rs->recordCount() - 2, 3).toString(), expected[expected.size() - 2]);
+    QStringList read; // as the export reads them
+    for (int r = 0; r < rs->recordCount(); ++r)
+        read << rs->valueAt(r, 3).toString();
+    QCOMPARE(read, expected);
+    QStringList walked; // as the printed report walks them
+    for (rs->moveFirst(); !rs->isEof(); rs->moveNext())
+        walked << rs->value(3).toString();
+    QCOMPARE(walked, expected);
+
+    // Still a keyset: a row changed through it is written to its own row.
+    rs->moveTo(int(expected.size()) / 2);
+    rs->setValue(u"备注"_s, u"改过"_s);
+    rs->update();
+    QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 收支表 WHERE 备注 = '改过'"_s), u"1"_s);
+    QCOMPARE(rs->value(u"备注"_s).toString(), u"改过"_s);
 }
 
 void RecordsetTest::otherStatementsAreReadOnly()
