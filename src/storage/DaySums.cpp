@@ -186,10 +186,11 @@ void fill(Connection &db, const std::function<void()> &progress)
             for (int c = 0; c < 3; ++c)
                 appendKey(key, stmt, c);
             auto at = groups.find(std::string_view(key));
-            if (at == groups.end()) {
-                at = groups.emplace(key, Filling()).first;
-                at->second.firstRow = sqlite3_column_int64(stmt, 4); // rowids come in order
-            }
+            const qint64 rowid = sqlite3_column_int64(stmt, 4);
+            if (at == groups.end())
+                at = groups.emplace(key, Filling{.firstRow = rowid}).first;
+            // Whatever order the engine reads the table in.
+            at->second.firstRow = std::min(at->second.firstRow, rowid);
             ++at->second.entries;
             at->second.add(sqlite3_column_int64(stmt, 3));
         }
