@@ -2,9 +2,11 @@
 
 #include "ChildWindow.h"
 #include "DataControl.h"
+#include "LoanSql.h"
 #include "Money.h"
 #include "StagingImport.h"
 
+#include <functional>
 #include <optional>
 
 class AmountBox;
@@ -51,7 +53,10 @@ public slots:
     // Loans tab: entry, query and export.
     void Check1_Click();
     void Command3_Click();
+    void Command7_Click();
     void DataGrid2_RowColChange();
+    void DataGrid2_EditRequested(int row, int column, const QVariant &value);
+    void DataGrid2_DeleteRequested(const QList<int> &rows);
     void Combo1_Click();
     void Command4_Click();
     void Command6_Click();
@@ -83,6 +88,13 @@ private:
     std::optional<Money> amountToStore(QLineEdit *box);
     // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
     void openLoans(const QString &source);
+    // Shows Adodc6's loans in DataGrid2: every loan, or the result of a query with its four
+    // totals. The grid remembers which, to list it again after a change.
+    void showLoans(const std::optional<LoanSql::LoanQuery> &query);
+    // Changes the loans DataGrid2 lists (inside the unlock/lock bracket and one transaction),
+    // then lists what it listed before, the row with `keep` (a rowid) current if still there.
+    void changeListedLoans(const std::function<void(Recordset &)> &change,
+                           std::optional<qint64> keep, int column);
 
     Host &host_;
     bool unloading_ = false;
@@ -118,6 +130,7 @@ private:
     AmountBox *Text9;
     QPushButton *Command3;
     QPushButton *Command5;
+    QPushButton *Command7;
     // Loans tab: the query frame.
     QGroupBox *Frame2;
     DatePicker *DTPicker3;
@@ -131,4 +144,6 @@ private:
     QLineEdit *Text7;
     QLineEdit *Text8;
     DataGrid *DataGrid2;
+    // The query whose result DataGrid2 lists; none while it lists every loan.
+    std::optional<LoanSql::LoanQuery> listedLoans_;
 };

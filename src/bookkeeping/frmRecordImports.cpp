@@ -104,6 +104,6 @@ void frmRecord::Command5_Click()
         return;
     guarded(host_, [&] {
         openLoans(LoanSql::allLoans());
-        DataGrid2->bind(Adodc6.sharedRecordset());
+        showLoans(std::nullopt);
     });
 }

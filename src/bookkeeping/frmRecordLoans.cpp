@@ -3,12 +3,14 @@
 #include "frmRecord.h"
 
 #include "AmountBox.h"
+#include "CellEdit.h"
+#include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "EnterPresses.h"
 #include "ExportRows.h"
-#include "FieldCodec.h"
 #include "Guarded.h"
+#include "LoanRows.h"
 #include "LoanSql.h"
 #include "Money.h"
 #include "Named.h"
@@ -35,46 +37,6 @@ using namespace Qt::StringLiterals;
 using LoanSql::kBorrowed;
 using LoanSql::kLent;
 
-namespace {
-
-// A money field's value; Null counts as 0 (a row written outside the program may hold one).
-Money amountOrZero(const Recordset &loan, const QString &field)
-{
-    const QVariant value = FieldCodec::normalise(loan.value(field), FieldType::Currency, field);
-    return value.isNull() ? Money() : value.value<Money>();
-}
-
-void addLoan(Recordset &loans, const QDate &date, const QString &name, Money amount,
-             const QString &type)
-{
-    loans.addNew();
-    saveRow(loans, [&] {
-        loans.setValue(u"借贷日期"_s, date);
-        loans.setValue(u"借贷姓名"_s, name);
-        loans.setValue(u"借贷金额"_s, QVariant::fromValue(amount));
-        loans.setValue(u"已还金额"_s, QVariant::fromValue(Money()));
-        loans.setValue(u"剩余金额"_s, QVariant::fromValue(amount));
-        loans.setValue(u"借贷类别"_s, type);
-    });
-}
-
-// Adds a repayment to the current loan: the repaid and the open amount, and one entry of the
-// repayment log ("2026/3/15 还款200；").
-void addRepayment(Recordset &loan, const QDate &date, Money payment)
-{
-    const Money repaid = amountOrZero(loan, u"已还金额"_s) + payment;
-    const Money open = amountOrZero(loan, u"借贷金额"_s) - repaid;
-    const QString log = loan.value(u"清算情况"_s).toString() + FieldCodec::display(date) +
-                        u" 还款"_s + payment.toString() + u"；"_s;
-    saveRow(loan, [&] {
-        loan.setValue(u"已还金额"_s, QVariant::fromValue(repaid));
-        loan.setValue(u"剩余金额"_s, QVariant::fromValue(open));
-        loan.setValue(u"清算情况"_s, log);
-    });
-}
-
-} // namespace
-
 QWidget *frmRecord::buildLoanTab()
 {
     Frame1 = named(new QGroupBox(u"借贷录入"_s), u"Frame1"_s);
@@ -88,6 +50,7 @@ QWidget *frmRecord::buildLoanTab()
     Text9 = named(new AmountBox, u"Text9"_s);
     Command3 = named(new QPushButton(u"保  存"_s), u"Command3"_s);
     Command5 = named(new QPushButton(u"从EXCEL临时表导入"_s), u"Command5"_s);
+    Command7 = named(new QPushButton(u"撤销还款"_s), u"Command7"_s);
     Option1->setChecked(true);
     limitText(Text4, TextLimit::kName);
 
@@ -111,6 +74,7 @@ QWidget *frmRecord::buildLoanTab()
     }
     entry->addWidget(Command3, 1, 2);
     entry->addWidget(Command5, 2, 2);
+    entry->addWidget(Command7, 3, 2);
     entry->setColumnStretch(1, 1);
 
     Frame2 = named(new QGroupBox(u"借贷查询"_s), u"Frame2"_s);
@@ -157,6 +121,13 @@ QWidget *frmRecord::buildLoanTab()
     query->setColumnStretch(3, 1);
 
     DataGrid2 = named(new DataGrid(host_), u"DataGrid2"_s);
+    DataGrid2->setDeletable(true);
+    DataGrid2->setCellEdits({
+        {u"借贷日期"_s, CellEdit::date()},
+        {u"借贷姓名"_s, CellEdit::text(TextLimit::kName, u"请输入数据！"_s)},
+        {u"借贷金额"_s, CellEdit::amount()},
+        {u"借贷类别"_s, CellEdit::pick({kLent, kBorrowed}, u"借贷类别只能是“借出”或“借入”！"_s)},
+    });
     auto *page = new QWidget;
     auto *frames = new QHBoxLayout;
     frames->addWidget(Frame1, 1);
@@ -165,15 +136,19 @@ QWidget *frmRecord::buildLoanTab()
     layout->addLayout(frames);
     layout->addWidget(DataGrid2, 1);
 
-    tabOrder({Option1,  Option2,  Check1,   DTPicker2, Text4,     Text3,  DTPicker5,
-              Text9,    Command3, Command5, DTPicker3, DTPicker4, Combo1, Combo2,
-              Command4, Command6, Text5,    Text6,     Text7,     Text8,  DataGrid2->view()});
+    tabOrder({Option1,   Option2, Check1,   DTPicker2,        Text4,    Text3,
+              DTPicker5, Text9,   Command3, Command5,         Command7, DTPicker3,
+              DTPicker4, Combo1,  Combo2,   Command4,         Command6, Text5,
+              Text6,     Text7,   Text8,    DataGrid2->view()});
     enterPresses(Frame1, Command3);
     enterPresses(Frame2, Command4);
 
     connect(Check1, &QCheckBox::toggled, this, &frmRecord::Check1_Click);
     connect(Command3, &QPushButton::clicked, this, &frmRecord::Command3_Click);
+    connect(Command7, &QPushButton::clicked, this, &frmRecord::Command7_Click);
     connect(DataGrid2, &DataGrid::RowColChange, this, &frmRecord::DataGrid2_RowColChange);
+    connect(DataGrid2, &DataGrid::EditRequested, this, &frmRecord::DataGrid2_EditRequested);
+    connect(DataGrid2, &DataGrid::DeleteRequested, this, &frmRecord::DataGrid2_DeleteRequested);
     connect(Combo1, &QComboBox::activated, this, &frmRecord::Combo1_Click);
     connect(Command4, &QPushButton::clicked, this, &frmRecord::Command4_Click);
     connect(Command6, &QPushButton::clicked, this, &frmRecord::Command6_Click);
@@ -184,6 +159,34 @@ void frmRecord::openLoans(const QString &source)
 {
     Adodc6.setRecordSource(source);
     claim::withUnlocked(mainDb(), [&] { Adodc6.refresh(); });
+}
+
+void frmRecord::showLoans(const std::optional<LoanSql::LoanQuery> &query)
+{
+    if (query) {
+        const LoanSql::Totals totals = LoanSql::totals(*Adodc6.connection(), *query);
+        Text5->setText(totals.lent.toString());
+        Text6->setText(totals.borrowed.toString());
+        Text7->setText(totals.lentRepaid.toString());
+        Text8->setText(totals.borrowedRepaid.toString());
+    }
+    DataGrid2->bind(Adodc6.sharedRecordset());
+    listedLoans_ = query;
+}
+
+void frmRecord::changeListedLoans(const std::function<void(Recordset &)> &change,
+                                  std::optional<qint64> keep, int column)
+{
+    Recordset &listed = DataGrid2->model()->recordset();
+    claim::withUnlocked(mainDb(), [&] {
+        Connection::Transaction transaction(listed.connection());
+        change(listed);
+        transaction.commit();
+    });
+    openLoans(listedLoans_ ? listedLoans_->select() : LoanSql::allLoans());
+    showLoans(listedLoans_);
+    if (keep)
+        DataGrid2->showRow(Adodc6.recordset().rowOf(*keep), column);
 }
 
 void frmRecord::Check1_Click()
@@ -216,14 +219,14 @@ void frmRecord::Command3_Click()
                 return;
             if (found.recordCount() == 0)
                 return host_.tell(u"未找到还款所匹配的借贷记录！"_s);
-            addRepayment(found, DTPicker5->value(), *payment);
+            LoanRows::repay(found, DTPicker5->value(), *payment);
         } else {
             if (found.recordCount() > 0)
                 return host_.tell(u"该记录已存在！"_s);
-            addLoan(found, date, name, *amount, type);
+            LoanRows::add(found, date, name, *amount, type);
         }
         openLoans(LoanSql::allLoans());
-        DataGrid2->bind(Adodc6.sharedRecordset());
+        showLoans(std::nullopt);
         Text3->clear();
         Text4->clear();
         Text9->clear();
@@ -250,6 +253,65 @@ void frmRecord::DataGrid2_RowColChange()
             Option1->setChecked(true);
         else if (cell(5) == kBorrowed)
             Option2->setChecked(true);
+    });
+}
+
+// A cell of the grid the user corrected: that loan alone changes, by its rowid.
+void frmRecord::DataGrid2_EditRequested(int row, int column, const QVariant &value)
+{
+    guarded(host_, [&] {
+        const Recordset &listed = DataGrid2->model()->recordset();
+        const QString field = listed.fieldName(column);
+        changeListedLoans(
+            [&](Recordset &loans) {
+                loans.moveTo(row);
+                LoanRows::change(loans, field, value);
+            },
+            listed.rowidAt(row), column);
+    });
+}
+
+// The Delete key on the grid: the selected loans go, in one transaction, once confirmed.
+void frmRecord::DataGrid2_DeleteRequested(const QList<int> &rows)
+{
+    if (host_.ask(u"确定要删除选中的 %1 条借贷记录吗？"_s.arg(rows.size()), QString(),
+                  Host::Buttons::YesNoDefaultNo) != Host::Answer::Yes)
+        return;
+    guarded(host_, [&] {
+        changeListedLoans([&](Recordset &loans) { loans.deleteRows(rows); }, std::nullopt, 0);
+        DataGrid2->showRow(std::min(rows.first(), DataGrid2->model()->rowCount() - 1));
+    });
+}
+
+// Takes the last repayment of the loan selected in the grid back, once confirmed.
+void frmRecord::Command7_Click()
+{
+    const RecordsetModel *listed = DataGrid2->model();
+    const int row = DataGrid2->view()->currentIndex().row();
+    if (!listed || row < 0) {
+        host_.tell(u"请先在下面的表格中选择要撤销还款的借贷记录！"_s);
+        DataGrid2->view()->setFocus();
+        return;
+    }
+    guarded(host_, [&] {
+        Recordset &loans = listed->recordset();
+        loans.moveTo(row);
+        const QString log = loans.value(u"清算情况"_s).toString();
+        if (log.isEmpty())
+            return host_.tell(u"该记录没有还款。"_s);
+        const std::optional<LoanRows::Repayment> last = LoanRows::lastRepayment(log);
+        if (!last)
+            return host_.tell(u"该记录的还款情况（清算情况）最后一项无法识别，不能撤销。"_s);
+        const QString question = u"撤销 %1 的最后一次还款（%2）吗？"_s.arg(
+            loans.value(u"借贷姓名"_s).toString(), last->text);
+        if (host_.ask(question, QString(), Host::Buttons::YesNoDefaultNo) != Host::Answer::Yes)
+            return;
+        changeListedLoans(
+            [&](Recordset &rows) {
+                rows.moveTo(row);
+                LoanRows::undoRepayment(rows, *last);
+            },
+            loans.rowidAt(row), 0);
     });
 }
 
@@ -293,12 +355,7 @@ void frmRecord::Command4_Click()
         openLoans(query.select());
         if (Adodc6.recordset().recordCount() == 0)
             return host_.tell(u"没有符合条件的记录！"_s);
-        const LoanSql::Totals totals = LoanSql::totals(*Adodc6.connection(), query);
-        DataGrid2->bind(Adodc6.sharedRecordset());
-        Text5->setText(totals.lent.toString());
-        Text6->setText(totals.borrowed.toString());
-        Text7->setText(totals.lentRepaid.toString());
-        Text8->setText(totals.borrowedRepaid.toString());
+        showLoans(query);
     });
 }
 

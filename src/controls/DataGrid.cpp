@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -66,7 +68,9 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (editable_ && recordset_->isUpdatable())
+    if (editable_ && recordset_->isUpdatable() && index.column() < recordset_->fieldCount() &&
+        (editableFields_.isEmpty() ||
+         editableFields_.contains(recordset_->fieldName(index.column()))))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -106,6 +110,64 @@ bool RecordsetModel::writeCell(const QModelIndex &index, const QVariant &value)
     return true;
 }
 
+// --- DataGrid::CellEditors ------------------------------------------------------------------
+
+// The editors of a grid with cell edits: the edited fields get the editor of their CellEdit,
+// and a changed text goes to the check and then to the window instead of the recordset.
+class DataGrid::CellEditors : public QStyledItemDelegate
+{
+public:
+    explicit CellEditors(DataGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const CellEdit *edit = grid_->cellEditAt(index.column());
+        return edit ? edit->createEditor(parent)
+                    : QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (grid_->cellEditAt(index.column()))
+            CellEdit::setEditorText(editor, index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        const CellEdit *edit = grid_->cellEditAt(index.column());
+        if (!edit)
+            return QStyledItemDelegate::setModelData(editor, model, index);
+        const QString shown = index.data(Qt::EditRole).toString();
+        const QString text = CellEdit::editorText(editor);
+        if (text == shown)
+            return;
+        const CellEdit::Checked checked = edit->check(text);
+        if (checked.refusal.isEmpty() && FieldCodec::display(checked.value) == shown)
+            return; // the same value, typed another way (2026-03-01 for 2026/3/1)
+        // Told, or asked of the window, once the editor has closed: the window lists its rows
+        // anew after a change, which must not happen under an editor that is committing.
+        QMetaObject::invokeMethod(
+            grid_,
+            [grid = grid_, shownModel = QPointer<QAbstractItemModel>(model), row = index.row(),
+             column = index.column(), checked] {
+                if (!shownModel || shownModel != grid->model_)
+                    return; // the grid shows other rows by now
+                if (!checked.refusal.isEmpty())
+                    grid->host_.tell(checked.refusal);
+                else
+                    emit grid->EditRequested(row, column, checked.value);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    DataGrid *grid_;
+};
+
 // --- DataGrid ------------------------------------------------------------------------------
 
 DataGrid::DataGrid(Host &host, QWidget *parent)
@@ -133,6 +195,40 @@ void DataGrid::setDeletable(bool deletable)
     deletable_ = deletable;
     view_->setSelectionMode(deletable ? QAbstractItemView::ExtendedSelection
                                       : QAbstractItemView::SingleSelection);
+}
+
+void DataGrid::setCellEdits(const QHash<QString, CellEdit> &edits)
+{
+    cellEdits_ = edits;
+    if (!dynamic_cast<CellEditors *>(view_->itemDelegate()))
+        view_->setItemDelegate(new CellEditors(this));
+    // Only F2 and a double click: a typed key must not open an editor, so that Ctrl+Space and
+    // the arrow keys select rows, and a stray key never starts changing a stored row.
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+}
+
+CellEdit *DataGrid::cellEdit(const QString &field)
+{
+    const auto found = cellEdits_.find(field);
+    return found == cellEdits_.end() ? nullptr : &found.value();
+}
+
+const CellEdit *DataGrid::cellEditAt(int column) const
+{
+    if (!model_ || column < 0 || column >= model_->recordset().fieldCount())
+        return nullptr;
+    const auto found = cellEdits_.constFind(model_->recordset().fieldName(column));
+    return found == cellEdits_.constEnd() ? nullptr : &found.value();
+}
+
+void DataGrid::showRow(int row, int column)
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return;
+    const QModelIndex index = model_->index(row, std::max(column, 0));
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    view_->scrollTo(index);
 }
 
 QList<int> DataGrid::selectedRows() const
@@ -183,7 +279,11 @@ void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
     if (!recordset)
         return;
     source_ = std::move(recordset);
-    model_ = new RecordsetModel(source_, editable_, this);
+    model_ = new RecordsetModel(source_, editable_ || !cellEdits_.isEmpty(), this);
+    if (!cellEdits_.isEmpty()) {
+        const QList<QString> fields = cellEdits_.keys();
+        model_->setEditableFields(QSet<QString>(fields.begin(), fields.end()));
+    }
     connect(model_, &RecordsetModel::rowWritten, this, &DataGrid::AfterUpdate);
     connect(model_, &RecordsetModel::writeFailed, this,
             [this](const QString &message) { host_.tell(message); });

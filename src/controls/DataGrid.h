@@ -1,6 +1,10 @@
 #pragma once
 
+#include "CellEdit.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -30,6 +34,8 @@ public:
     Recordset &recordset() const { return *recordset_; }
     // Shows the recordset as it is now (rows added or removed since).
     void reload();
+    // Only the cells of these fields may be edited (none given: every field).
+    void setEditableFields(const QSet<QString> &fields) { editableFields_ = fields; }
 
 signals:
     void rowWritten();
@@ -41,6 +47,7 @@ private:
 
     std::shared_ptr<Recordset> recordset_;
     bool editable_;
+    QSet<QString> editableFields_;
     bool writing_ = false;
 };
 
@@ -48,6 +55,10 @@ private:
 // result only when it is bound again. Selecting a row makes it the recordset's current row.
 // A deletable grid lets the user select several rows and asks for their deletion with the
 // Delete key; the window confirms and deletes them (Recordset::deleteRows).
+// A grid with cell edits lets the user change the cells of the fields named there (F2 or a
+// double click, Enter commits, Escape cancels): the text is checked as the field's CellEdit
+// says, a refused one is told and leaves the cell as it was, and an accepted one is asked of
+// the window (EditRequested), which writes it and lists its rows anew.
 class DataGrid : public QWidget
 {
     Q_OBJECT
@@ -67,8 +78,14 @@ public:
     void setEditable(bool editable) { editable_ = editable; }
     // Whether the Delete key raises DeleteRequested; such a grid selects several rows.
     void setDeletable(bool deletable);
+    // The fields whose cells the user edits, and how (the other fields cannot be edited).
+    void setCellEdits(const QHash<QString, CellEdit> &edits);
+    // The edit of a field, to change its choices; null when the field is not edited.
+    CellEdit *cellEdit(const QString &field);
     // The selected rows in ascending order; the current row when none is selected.
     QList<int> selectedRows() const;
+    // Makes a row the current and only selected one and scrolls it into view.
+    void showRow(int row, int column = 0);
 
     QTableView *view() const { return view_; }
     RecordsetModel *model() const { return model_; }
@@ -80,12 +97,18 @@ signals:
     void RowColChange();
     // The Delete key was pressed on a deletable grid with these rows selected (ascending).
     void DeleteRequested(const QList<int> &rows);
+    // The user changed a cell of an edited field to this value (a QDate, a Money or a text),
+    // raised once the cell's editor has closed.
+    void EditRequested(int row, int column, const QVariant &value);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class CellEditors;
+
     void currentChanged(const QModelIndex &current, const QModelIndex &previous);
+    const CellEdit *cellEditAt(int column) const;
 
     Host &host_;
     QLabel *caption_;
@@ -94,4 +117,5 @@ private:
     std::shared_ptr<Recordset> source_;
     bool editable_ = false;
     bool deletable_ = false;
+    QHash<QString, CellEdit> cellEdits_;
 };

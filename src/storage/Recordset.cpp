@@ -308,6 +308,12 @@ bool Recordset::isUpdatable() const
     return isOpen() && !static_ && !readOnly_;
 }
 
+Connection &Recordset::connection() const
+{
+    checkOpen();
+    return *connection_;
+}
+
 // --- checks --------------------------------------------------------------------------------
 
 void Recordset::checkOpen() const
@@ -593,6 +599,25 @@ QVariant Recordset::valueAt(int row, int field) const
         return editRow_[field];
     const Row *values = rowAt(row);
     return values ? (*values)[field] : QVariant();
+}
+
+std::optional<qint64> Recordset::rowidAt(int row) const
+{
+    if (!isOpen() || static_)
+        return std::nullopt;
+    return keyAt(row);
+}
+
+int Recordset::rowOf(qint64 rowid) const
+{
+    if (!isOpen() || static_)
+        return -1;
+    ensureKeys(baseCount_);
+    if (const auto found = std::find(keys_.begin(), keys_.end(), rowid); found != keys_.end())
+        return int(found - keys_.begin());
+    if (const auto found = std::find(added_.begin(), added_.end(), rowid); found != added_.end())
+        return baseCount_ + int(found - added_.begin());
+    return -1;
 }
 
 // --- changes -------------------------------------------------------------------------------

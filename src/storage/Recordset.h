@@ -48,6 +48,8 @@ public:
     void close();
     const QString &source() const { return source_; }
     bool isUpdatable() const;
+    // The connection the rows are read and written through; an error when closed.
+    Connection &connection() const;
 
     int recordCount() const;
     // Index of the current row: -1 before the first, recordCount() at the end.
@@ -70,6 +72,11 @@ public:
     QVariant value(const QString &field) const { return value(fieldIndex(field)); }
     // Any row's value without moving (grids); Null outside the rows.
     QVariant valueAt(int row, int field) const;
+    // The rowid of the row at a position: none outside the rows, or for rows that are not a
+    // table's (read into memory).
+    std::optional<qint64> rowidAt(int row) const;
+    // The position of the row with this rowid; -1 when it is not among the rows.
+    int rowOf(qint64 rowid) const;
 
     void setValue(int field, const QVariant &value);
     void setValue(const QString &field, const QVariant &v) { setValue(fieldIndex(field), v); }

@@ -1,5 +1,6 @@
 // The loans tab of the bookkeeping window: new loans and repayments, copying a loan from the
-// grid, the loan query with its totals, driven as a user would.
+// grid, the loan query with its totals, correcting, deleting and undoing in the grid, driven as
+// a user would.
 #include "Connection.h"
 #include "FieldCodec.h"
 #include "LoanSql.h"
@@ -89,6 +90,49 @@ QStringList totals(Window &w)
     return {w.text(5)->text(), w.text(6)->text(), w.text(7)->text(), w.text(8)->text()};
 }
 
+// Lets the grid finish what a key started: an editor commits, and the window hears of it, a
+// little after the key.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Moves the grid's cursor to a cell, as the arrow keys would.
+void goTo(Window &w, int row, int column)
+{
+    QTableView *view = w.grid(2)->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, column));
+}
+
+// F2 on a cell of the loans grid, the text typed over the cell's, then Enter (or Escape).
+void typeIntoCell(Window &w, int row, int column, const QString &typed,
+                  Qt::Key end = Qt::Key_Return)
+{
+    goTo(w, row, column);
+    key(Qt::Key_F2);
+    if (typed.isEmpty())
+        key(Qt::Key_Backspace); // the cell's text is selected in its editor
+    type(typed);
+    key(end);
+    settle();
+}
+
+// Selects rows of the loans grid (Ctrl+Space on each) and presses Delete.
+void deleteRows(Window &w, const QList<int> &rows)
+{
+    QTableView *view = w.grid(2)->view();
+    goTo(w, rows.first(), 0);
+    view->selectionModel()->clearSelection();
+    for (int row : rows) {
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                QItemSelectionModel::NoUpdate);
+        key(Qt::Key_Space, Qt::ControlModifier);
+    }
+    key(Qt::Key_Delete);
+}
+
 const QDate kToday = kNow.date();
 const QDate kLoanDay(2026, 3, 1);
 
@@ -114,6 +158,13 @@ private slots:
     void query_data();
     void query();
     void keyboard();
+    void editCell_data();
+    void editCell();
+    void deleteLoans_data();
+    void deleteLoans();
+    void undoRepayment_data();
+    void undoRepayment();
+    void changesKeepTheQuery();
     void exportWritesTheListedLoans();
     void exportFile_data();
     void exportFile();
@@ -574,6 +625,223 @@ void LoansTest::keyboard()
     QVERIFY(w.host.shown().isEmpty());
     w.close();
     QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
+}
+
+// Two equal loans and another one; the grid lists them in this order.
+const QStringList kLoansToCorrect{
+    u"2026-03-01|张三|1000|200|800|借出|2026/3/5 还款200；"_s,
+    u"2026-03-01|张三|1000|200|800|借出|2026/3/5 还款200；"_s,
+    u"2026-03-02|李四|50|||借入|"_s,
+};
+
+void LoansTest::editCell_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<QString>("after");   // the edited loan afterwards
+
+    const QString loan = kLoansToCorrect[1];
+    const auto with = [&](int column, const QString &value) {
+        QStringList fields = loan.split(u'|');
+        fields[column] = value;
+        return fields.join(u'|');
+    };
+    QTest::newRow("date with /") << 1 << 0 << u"2024/1/5"_s << QString()
+                                 << with(0, u"2024-01-05"_s);
+    QTest::newRow("date with -") << 1 << 0 << u"2024-01-05"_s << QString()
+                                 << with(0, u"2024-01-05"_s);
+    QTest::newRow("date with .") << 1 << 0 << u"2024.1.5"_s << QString()
+                                 << with(0, u"2024-01-05"_s);
+    QTest::newRow("no such day") << 1 << 0 << u"2024/2/30"_s << u"请输入正确的日期！"_s << loan;
+    QTest::newRow("not a date") << 1 << 0 << u"昨天"_s << u"请输入正确的日期！"_s << loan;
+    QTest::newRow("date before 1900")
+        << 1 << 0 << u"1899/12/31"_s << FieldCodec::dateOutOfRangeMessage() << loan;
+    QTest::newRow("name") << 1 << 1 << u"O'Brien"_s << QString() << with(1, u"O'Brien"_s);
+    QTest::newRow("name emptied") << 1 << 1 << QString() << u"请输入数据！"_s << loan;
+    QTest::newRow("amount: the open amount follows")
+        << 1 << 2 << u"1500.5"_s << QString()
+        << with(2, u"1500.5"_s).replace(u"|800|"_s, u"|1300.5|"_s);
+    QTest::newRow("amount through the key filter")
+        << 1 << 2 << u"12a.5.0"_s << QString()
+        << with(2, u"12.5"_s).replace(u"|800|"_s, u"|-187.5|"_s);
+    QTest::newRow("amount a lone point") << 1 << 2 << u"."_s << u"请输入正确的金额！"_s << loan;
+    QTest::newRow("amount of 1000亿") << 1 << 2 << u"100000000000"_s << u"金额超出范围"_s << loan;
+    QTest::newRow("amount of a loan repaid Null")
+        << 2 << 2 << u"60"_s << QString() << u"2026-03-02|李四|60||60|借入|"_s;
+    QTest::newRow("type picked") << 1 << 5 << u"借入"_s << QString() << with(5, u"借入"_s);
+    QTest::newRow("repaid is not typed") << 1 << 3 << u"5"_s << QString() << loan;
+    QTest::newRow("log is not typed") << 1 << 6 << u"x"_s << QString() << loan;
+}
+
+// A corrected cell changes that one loan, by its rowid (its equal twin stays), and the grid
+// lists the loans again with the corrected one current; a refused text changes nothing.
+void LoansTest::editCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+    ProgramFolder folder;
+    storeLoans(folder, kLoansToCorrect);
+    Window w(folder);
+    w.activate();
+    typeIntoCell(w, row, column, typed);
+
+    QStringList expected = kLoansToCorrect;
+    expected[row] = after;
+    QCOMPARE(loans(folder), expected);
+    QCOMPARE(w.host.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(folder.lockByte(), 0);
+    const int current = w.grid(2)->view()->currentIndex().row();
+    const QString listed = gridColumn(w, 0).value(current) + gridColumn(w, 2).value(current);
+    QCOMPARE(listed, FieldCodec::display(FieldCodec::normalise(after.section(u'|', 0, 0),
+                                                               FieldType::Date, QString())) +
+                         after.section(u'|', 2, 2));
+    QCOMPARE(QApplication::focusWidget(), w.grid(2)->view());
+
+    // Escape leaves the cell as it was.
+    typeIntoCell(w, current, column, u"2020/1/1"_s, Qt::Key_Escape);
+    QCOMPARE(loans(folder), expected);
+}
+
+void LoansTest::deleteLoans_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("one of two equal loans") << QList<int>{1} << Host::Answer::Yes
+                                            << QStringList{kLoansToCorrect[0], kLoansToCorrect[2]};
+    QTest::newRow("several") << QList<int>{0, 2} << Host::Answer::Yes
+                             << QStringList{kLoansToCorrect[1]};
+    QTest::newRow("answered 否") << QList<int>{0, 2} << Host::Answer::No << kLoansToCorrect;
+}
+
+void LoansTest::deleteLoans()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QStringList, after);
+    ProgramFolder folder;
+    storeLoans(folder, kLoansToCorrect);
+    Window w(folder);
+    w.activate();
+    w.host.answerNext(answer);
+    deleteRows(w, rows);
+
+    QCOMPARE(w.host.shownTexts(),
+             QStringList{u"确定要删除选中的 %1 条借贷记录吗？"_s.arg(rows.size())});
+    QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+    QCOMPARE(loans(folder), after);
+    QCOMPARE(gridColumn(w, 1).size(), after.size());
+    QCOMPARE(folder.queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='借贷表'"_s),
+             QString::number(after.size()));
+    QCOMPARE(folder.lockByte(), 0);
+}
+
+void LoansTest::undoRepayment_data()
+{
+    QTest::addColumn<QString>("loan");
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("after");
+
+    const QString two =
+        u"2026-03-01|张三|1000|300.5|699.5|借出|2026/3/5 还款100；2026/12/13 还款200.5；"_s;
+    QTest::newRow("the last of two")
+        << two << Host::Answer::Yes
+        << QStringList{u"撤销 张三 的最后一次还款（2026/12/13 还款200.5）吗？"_s}
+        << u"2026-03-01|张三|1000|100|900|借出|2026/3/5 还款100；"_s;
+    QTest::newRow("the only one: the log is Null again")
+        << u"2026-03-01|张三|1000|100|900|借出|2026/3/5 还款100；"_s << Host::Answer::Yes
+        << QStringList{u"撤销 张三 的最后一次还款（2026/3/5 还款100）吗？"_s}
+        << u"2026-03-01|张三|1000|0|1000|借出|"_s;
+    QTest::newRow("answered 否")
+        << two << Host::Answer::No
+        << QStringList{u"撤销 张三 的最后一次还款（2026/12/13 还款200.5）吗？"_s} << two;
+    QTest::newRow("no repayment") << u"2026-03-01|张三|1000|0|1000|借出|"_s << Host::Answer::Yes
+                                  << QStringList{u"该记录没有还款。"_s}
+                                  << u"2026-03-01|张三|1000|0|1000|借出|"_s;
+    const QString unreadable = u"该记录的还款情况（清算情况）最后一项无法识别，不能撤销。"_s;
+    for (const QString &log : {u"2026/3/5 还款100；已结清"_s, u"2026/3/5 还款一百；"_s,
+                               u"2026/2/30 还款100；"_s, u"；"_s}) {
+        const QString loan = u"2026-03-01|张三|1000|100|900|借出|"_s + log;
+        QTest::addRow("unreadable log %s", qPrintable(log))
+            << loan << Host::Answer::Yes << QStringList{unreadable} << loan;
+    }
+}
+
+// 撤销还款 on the loan selected in the grid.
+void LoansTest::undoRepayment()
+{
+    QFETCH(QString, loan);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, after);
+    ProgramFolder folder;
+    storeLoans(folder, {loan, kLoansToCorrect[2]});
+    Window w(folder);
+    w.activate();
+    goTo(w, 0, 0);
+    w.host.answerNext(answer);
+    w.find<QPushButton>(u"Command7"_s)->click();
+
+    QCOMPARE(w.host.shownTexts(), shown);
+    if (shown.first().startsWith(u"撤销"_s))
+        QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+    QCOMPARE(loans(folder), (QStringList{after, kLoansToCorrect[2]}));
+    QCOMPARE(folder.lockByte(), 0);
+    QCOMPARE(w.grid(2)->view()->currentIndex().row(), 0);
+    QCOMPARE(gridColumn(w, 6).first(), after.section(u'|', 6));
+}
+
+// After a change the grid lists the query it listed, with its totals recomputed; a loan that
+// no longer meets the query leaves the list.
+void LoansTest::changesKeepTheQuery()
+{
+    ProgramFolder folder;
+    storeLoans(folder, {u"2026-02-01|王五|9|0|9|借出|"_s, kLoansToCorrect[0],
+                        u"2026-03-03|张三|10|0|10|借出|"_s, kLoansToCorrect[2]});
+    Window w(folder);
+    w.activate();
+    w.find<QPushButton>(u"Command7"_s)->click();
+    QCOMPARE(w.host.shownTexts(), QStringList{u"请先在下面的表格中选择要撤销还款的借贷记录！"_s});
+    w.host.clearShown();
+
+    pickColumn(w, u"借贷姓名"_s);
+    w.combo(2)->setEditText(u"张三"_s);
+    w.button(4)->click();
+    QCOMPARE(::totals(w), (QStringList{u"1010"_s, u"0"_s, u"200"_s, u"0"_s}));
+
+    typeIntoCell(w, 1, 2, u"30"_s);
+    QCOMPARE(gridColumn(w, 2), (QStringList{u"1000"_s, u"30"_s}));
+    QCOMPARE(::totals(w), (QStringList{u"1030"_s, u"0"_s, u"200"_s, u"0"_s}));
+    QCOMPARE(w.grid(2)->view()->currentIndex().row(), 1);
+
+    w.host.answerNext(Host::Answer::Yes);
+    w.find<QPushButton>(u"Command7"_s)->click();
+    goTo(w, 0, 0);
+    w.host.answerNext(Host::Answer::Yes);
+    w.find<QPushButton>(u"Command7"_s)->click();
+    QCOMPARE(::totals(w), (QStringList{u"1030"_s, u"0"_s, u"0"_s, u"0"_s}));
+
+    typeIntoCell(w, 0, 1, u"张三丰"_s);
+    QCOMPARE(gridColumn(w, 1), QStringList{u"张三"_s});
+    QCOMPARE(::totals(w), (QStringList{u"30"_s, u"0"_s, u"0"_s, u"0"_s}));
+
+    w.host.answerNext(Host::Answer::Yes);
+    deleteRows(w, {0});
+    QCOMPARE(gridColumn(w, 1), QStringList());
+    QCOMPARE(::totals(w), (QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(
+        w.host.shownTexts(),
+        (QStringList{u"该记录没有还款。"_s, u"撤销 张三 的最后一次还款（2026/3/5 还款200）吗？"_s,
+                     u"确定要删除选中的 1 条借贷记录吗？"_s}));
+    QCOMPARE(loans(folder),
+             (QStringList{u"2026-02-01|王五|9|0|9|借出|"_s,
+                          u"2026-03-01|张三丰|1000|0|1000|借出|"_s, kLoansToCorrect[2]}));
 }
 
 // All the loans the grid lists, whatever row is selected, as typed cells.

@@ -1,0 +1,150 @@
+#include "CellEdit.h"
+
+#include "AmountBox.h"
+#include "FieldCodec.h"
+#include "Money.h"
+#include "TextLimit.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLongestDay = 10; // 2024-01-05
+
+} // namespace
+
+CellEdit CellEdit::date()
+{
+    return CellEdit(Kind::Date);
+}
+
+CellEdit CellEdit::amount()
+{
+    return CellEdit(Kind::Amount);
+}
+
+CellEdit CellEdit::text(int characters, const QString &emptyRefusal)
+{
+    CellEdit edit(Kind::Text);
+    edit.characters_ = characters;
+    edit.refusal_ = emptyRefusal;
+    return edit;
+}
+
+CellEdit CellEdit::choice(const QStringList &choices, const QString &unknownRefusal)
+{
+    CellEdit edit(Kind::Choice);
+    edit.choices_ = choices;
+    edit.refusal_ = unknownRefusal;
+    return edit;
+}
+
+CellEdit CellEdit::pick(const QStringList &choices, const QString &noPickRefusal)
+{
+    CellEdit edit(Kind::Pick);
+    edit.choices_ = choices;
+    edit.refusal_ = noPickRefusal;
+    return edit;
+}
+
+QWidget *CellEdit::createEditor(QWidget *parent) const
+{
+    switch (kind_) {
+    case Kind::Amount: {
+        auto *box = new AmountBox(parent);
+        box->setFrame(false);
+        return box;
+    }
+    case Kind::Choice:
+    case Kind::Pick: {
+        auto *list = new QComboBox(parent);
+        list->addItems(choices_);
+        list->setEditable(kind_ == Kind::Choice);
+        if (kind_ == Kind::Choice) {
+            list->setInsertPolicy(QComboBox::NoInsert);
+            list->completer()->setCaseSensitivity(Qt::CaseSensitive);
+            list->completer()->setCompletionMode(QCompleter::PopupCompletion);
+            list->completer()->setFilterMode(Qt::MatchContains);
+        }
+        return list;
+    }
+    case Kind::Date:
+    case Kind::Text:
+        break;
+    }
+    auto *box = new QLineEdit(parent);
+    box->setFrame(false);
+    if (kind_ == Kind::Date)
+        box->setMaxLength(kLongestDay);
+    else
+        limitText(box, characters_);
+    return box;
+}
+
+void CellEdit::setEditorText(QWidget *editor, const QString &text)
+{
+    if (auto *list = qobject_cast<QComboBox *>(editor)) {
+        if (list->isEditable())
+            list->setEditText(text);
+        else
+            list->setCurrentIndex(list->findText(text));
+    } else if (auto *box = qobject_cast<QLineEdit *>(editor)) {
+        box->setText(text);
+        box->selectAll();
+    }
+}
+
+QString CellEdit::editorText(const QWidget *editor)
+{
+    if (const auto *list = qobject_cast<const QComboBox *>(editor))
+        return list->currentText();
+    if (const auto *box = qobject_cast<const QLineEdit *>(editor))
+        return box->text();
+    return QString();
+}
+
+QDate CellEdit::parseDay(const QString &text)
+{
+    static const QRegularExpression day(u"^(\\d{4})([/.-])(\\d{1,2})\\2(\\d{1,2})$"_s);
+    const QRegularExpressionMatch parts = day.match(text.trimmed());
+    if (!parts.hasMatch())
+        return QDate();
+    return QDate(parts.captured(1).toInt(), parts.captured(3).toInt(), parts.captured(4).toInt());
+}
+
+CellEdit::Checked CellEdit::check(const QString &text) const
+{
+    switch (kind_) {
+    case Kind::Date: {
+        const QDate day = parseDay(text);
+        if (!day.isValid())
+            return {QVariant(), u"请输入正确的日期！"_s};
+        if (!FieldCodec::isStorableDate(day))
+            return {QVariant(), FieldCodec::dateOutOfRangeMessage()};
+        return {day, QString()};
+    }
+    case Kind::Amount: {
+        const std::optional<Money> amount = Money::parse(text);
+        if (!amount)
+            return {QVariant(), u"请输入正确的金额！"_s};
+        if (!amount->isWithinLimit())
+            return {QVariant(), Money::outOfRangeMessage()};
+        return {QVariant::fromValue(*amount), QString()};
+    }
+    case Kind::Text:
+        if (text.isEmpty() && !refusal_.isEmpty())
+            return {QVariant(), refusal_};
+        return {text, QString()};
+    case Kind::Choice:
+    case Kind::Pick:
+        if (!choices_.contains(text))
+            return {QVariant(), refusal_};
+        return {text, QString()};
+    }
+    return {text, QString()};
+}
