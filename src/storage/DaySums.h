@@ -2,9 +2,11 @@
 
 #include "Money.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class Connection;
 class Statement;
@@ -30,5 +32,34 @@ void fill(Connection &db, const std::function<void()> &progress = {});
 // the 64-bit range (only amounts far beyond any the program takes in) is stored inexactly and
 // is refused with "金额超出范围".
 Money amount(const Statement &row, int column);
+
+// --- Reading the sums ---
+// Each query walks the index over the days asked for, never 收支表. A stretch of days is read as
+// "from the first day, before the day after the last", so a date stored with a time of day
+// still counts on its day.
+
+// The income and expense of a stretch of days, summed exactly; types count by their last two
+// characters (EntryType), a type ending in neither (or Null) in neither total.
+struct IncomeExpense
+{
+    Money income;
+    Money expense;
+    Money balance() const { return income - expense; }
+};
+
+// The income and expense of each of `months` months, the first being the month of `first`.
+std::vector<IncomeExpense> incomeExpenseByMonth(Connection &db, const QDate &first, int months);
+
+// The expense of one category (a Null category as empty text) over the days from..to.
+struct CategorySum
+{
+    QString category;
+    Money sum;
+};
+
+// The expense of every category over from..to, the largest first (equal sums by name).
+std::vector<CategorySum> expenseByCategory(Connection &db, const QDate &from, const QDate &to);
+// The expense of one category over from..to.
+Money expenseOf(Connection &db, const QString &category, const QDate &from, const QDate &to);
 
 } // namespace DaySums
