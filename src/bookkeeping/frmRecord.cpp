@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -91,6 +92,7 @@ void frmRecord::Form_Load()
     Combo1->clear();
     Combo2->clear();
     Combo3->clear();
+    Label1->clear();
 
     // From here each step reports its own failure and the load goes on with the next.
     guarded(host_, [&] { addColumnToList(Combo3, Adodc4.recordset(), u"内容分类"_s); });
@@ -120,6 +122,8 @@ void frmRecord::Form_Unload()
         WorkProgress progress(this, u"正在把记账记录存入收支表……"_s);
         outcome = StagedEntries::transfer(*Adodc3.connection(), std::ref(progress));
     });
+    if (outcome.moved > 0)
+        emit storedDataChanged();
     reportKeptStagedRows(outcome.kept);
 }
 

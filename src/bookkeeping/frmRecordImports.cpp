@@ -81,6 +81,8 @@ void frmRecord::runImport(const QString &table,
         WorkProgress progress(this, u"正在导入%1……"_s.arg(table));
         outcome = import(*Adodc5.connection(), *Adodc2.connection(), std::ref(progress));
     });
+    // An import that stopped keeps the rows before the stop.
+    emit storedDataChanged();
     if (ran)
         host_.tell(outcome.stopped.value_or(u"数据导入完毕！"_s));
 }
