@@ -289,6 +289,7 @@ QChart *Chart::barChart() const
     }
     axisX->append(categories);
     axisX->setLabelsFont(font());
+    axisX->setTruncateLabels(false);   // short labels ("12月") stay whole beside narrow bars
     axisX->setLabelsVisible(labelled); // unlabelled rows show no made-up numbers
     chart->addAxis(axisX, Qt::AlignBottom);
     bars->attachAxis(axisX);
