@@ -10,7 +10,10 @@ class BenchHost : public Host
 {
 public:
     explicit BenchHost(const QString &folder) : folder_(folder) {}
-    std::optional<QString> saveFileName(QWidget *) override { return std::nullopt; }
+    std::optional<QString> saveFileName(QWidget *, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> openFileName(QWidget *, const QString &, const QString &) override
     {
         return std::nullopt;

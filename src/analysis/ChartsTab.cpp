@@ -59,27 +59,29 @@ void frmAnalyse::Combo5_Click()
 {
     Combo6->clear();
     Combo7->clear();
-    const bool opened = guarded(host_, [&] {
+    const auto granularity = Periods::granularity(Combo5->currentText());
+    QStringList keys;
+    const bool read = guarded(host_, [&] {
         claim::withUnlocked(mainDb(), [&] {
             Adodc1.setRecordSource(AnalysisSql::entryDates());
             Adodc1.refresh();
         });
+        if (!granularity)
+            return;
+        // One key per period that has an entry, in date order. A row without a readable date is
+        // passed over.
+        const Recordset &dates = Adodc1.recordset();
+        for (int row = 0; row < dates.recordCount(); ++row) {
+            const QDate date = dates.valueAt(row, 0).toDate();
+            if (!date.isValid())
+                continue;
+            const QString key = Periods::key(date, *granularity);
+            if (keys.isEmpty() || keys.last() != key)
+                keys << key;
+        }
     });
-    const auto granularity = Periods::granularity(Combo5->currentText());
-    if (!opened || !granularity)
+    if (!read || !granularity)
         return;
-    // One key per period that has an entry, in date order. A row without a readable date is
-    // passed over.
-    const Recordset &dates = Adodc1.recordset();
-    QStringList keys;
-    for (int row = 0; row < dates.recordCount(); ++row) {
-        const QDate date = dates.valueAt(row, 0).toDate();
-        if (!date.isValid())
-            continue;
-        const QString key = Periods::key(date, *granularity);
-        if (keys.isEmpty() || keys.last() != key)
-            keys << key;
-    }
     for (QComboBox *combo : {Combo6, Combo7}) {
         combo->addItems(keys);
         combo->setCurrentIndex(-1);
@@ -114,7 +116,7 @@ void frmAnalyse::drawLineChart()
     for (int i = start; i <= end; ++i)
         keys << Combo6->itemText(i);
 
-    WorkProgress progress(this, u"正在计算……"_s);
+    WorkProgress progress(host_, this, u"正在计算……"_s);
     std::vector<double> sums;
     const bool summed = guarded(host_, [&] {
         // The table itself: opens the file anew if it has been replaced since the lists were read.

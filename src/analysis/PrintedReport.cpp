@@ -130,7 +130,7 @@ void frmAnalyse::CmdPrnt_Click()
         if (!target.begin())
             return host_.tell(target.errorText());
         try {
-            WorkProgress progress(this, u"正在打印……"_s);
+            WorkProgress progress(host_, this, u"正在打印……"_s);
             PrintedReport::print(target, result, host_.now().date(),
                                  [&](int done) { progress(done, rows); });
         } catch (const StorageError &error) {

@@ -18,8 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,12 +77,11 @@ void frmAnalyse::CmdQuery_Click()
         list->clear();
     const QDate from = DTPicker1->value();
     const QDate to = DTPicker2->value();
-    std::optional<WorkProgress> progress(std::in_place, this, u"正在查询……"_s);
+    WorkProgress progress(host_, this, u"正在查询……"_s);
     if (!showResult(AnalysisSql::entriesBetween(from, to)))
         return;
     const int rows = Adodc3.recordset().recordCount();
     if (rows == 0) {
-        progress.reset(); // the message stands alone
         host_.tell(u"没有符合条件的记录！"_s);
         CmdPrnt->setEnabled(false);
         rebindGrid();
@@ -93,7 +90,7 @@ void frmAnalyse::CmdQuery_Click()
     const bool grouped = guarded(host_, [&] {
         const auto reading = readingFor(Adodc3.connection(), from, to, rows);
         showTypeGroups(groupsOfResult(AnalysisSql::typeAmounts(from, to, reading), reading,
-                                      u"收支类别"_s, *progress));
+                                      u"收支类别"_s, progress));
     });
     rebindGrid(); // the grid always shows what printing and the export would take
     if (!grouped)
@@ -168,7 +165,7 @@ void frmAnalyse::List1_Click()
     const QString type = List1->item(row)->text();
     const QDate from = DTPicker1->value();
     const QDate to = DTPicker2->value();
-    WorkProgress progress(this, u"正在查询……"_s);
+    WorkProgress progress(host_, this, u"正在查询……"_s);
     if (!showResult(AnalysisSql::entriesOfType(from, to, type)))
         return;
     List2->clear();

@@ -7,6 +7,7 @@
 #include "EnterPresses.h"
 #include "Guarded.h"
 #include "Host.h"
+#include "ListKeys.h"
 #include "Named.h"
 #include "ProgramFiles.h"
 #include "RecordsetWalk.h"
@@ -33,6 +34,7 @@ QListWidget *list(const QString &name)
 {
     auto *list = named(new QListWidget, name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    selectRowsByKeys(list); // selecting a row narrows: the keyboard reaches every row
     list->setMinimumWidth(84);
     list->setMaximumWidth(130);
     return list;

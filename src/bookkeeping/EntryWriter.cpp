@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 
 bool Entry::isComplete() const
 {
-    return date.isValid() && (amount.isNull() || amount.userType() == qMetaTypeId<Money>());
+    return FieldCodec::isStorableDate(date) && amount.userType() == qMetaTypeId<Money>() &&
+           amount.value<Money>().isWithinLimit();
 }
 
 EntryWriter::EntryWriter(Connection &db)

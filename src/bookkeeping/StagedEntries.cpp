@@ -57,7 +57,22 @@ std::vector<StagedRow> stagedRows(Connection &db)
 
 } // namespace
 
-TransferOutcome transfer(Connection &db, const std::function<void(int, int)> &progress)
+std::vector<Entry> alreadyStored(Connection &db, const Progress &progress)
+{
+    const std::vector<StagedRow> staged = stagedRows(db);
+    EntryWriter writer(db);
+    std::vector<Entry> stored;
+    int done = 0;
+    for (const StagedRow &row : staged) {
+        if (progress)
+            progress(done++, int(staged.size()));
+        if (row.entry.isComplete() && writer.isStored(row.entry))
+            stored.push_back(row.entry);
+    }
+    return stored;
+}
+
+TransferOutcome transfer(Connection &db, Duplicates duplicates, const Progress &progress)
 {
     Connection::Transaction transaction(db);
     const std::vector<StagedRow> staged = stagedRows(db);
@@ -72,7 +87,12 @@ TransferOutcome transfer(Connection &db, const std::function<void(int, int)> &pr
             ++outcome.kept;
             continue;
         }
-        ++(writer.add(row.entry) ? outcome.moved : outcome.alreadyStored);
+        if (duplicates == Duplicates::Store) {
+            writer.insert(row.entry);
+            ++outcome.moved;
+        } else {
+            ++(writer.add(row.entry) ? outcome.moved : outcome.alreadyStored);
+        }
         unstage.bind(1, row.rowid);
         unstage.run();
         unstage.reset();

@@ -37,6 +37,8 @@ public:
         const QVariant value = read(column, FieldType::Date);
         if (value.userType() != QMetaType::QDate)
             throw refusal(name, value, u"不是有效的日期"_s);
+        if (!FieldCodec::isStorableDate(value.toDate()))
+            throw refusal(name, value, FieldCodec::dateOutOfRangeMessage());
         return value.toDate();
     }
 
@@ -48,6 +50,8 @@ public:
             return value;
         if (value.userType() != qMetaTypeId<Money>())
             throw refusal(name, value, u"不是有效的金额"_s);
+        if (!value.value<Money>().isWithinLimit())
+            throw refusal(name, value, Money::outOfRangeMessage());
         return value;
     }
 
@@ -59,7 +63,8 @@ private:
 
     Stop refusal(const QString &name, const QVariant &value, const QString &what) const
     {
-        const QString shown = value.isNull() ? u"（空）"_s : u"“%1”"_s.arg(value.toString());
+        const QString shown =
+            value.isNull() ? u"（空）"_s : u"“%1”"_s.arg(FieldCodec::display(value));
         return {u"%1第 %2 行的“%3”%4%5，导入在此行停止；此前的行已导入。"_s.arg(
             table_, QString::number(number_), name, shown, what)};
     }

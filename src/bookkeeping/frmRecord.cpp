@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "FieldCodec.h"
 #include "Guarded.h"
 #include "ProgramFiles.h"
 #include "Recordset.h"
@@ -28,6 +29,26 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kLoansByDate = u"Select * from 借贷表 ORDER BY 借贷日期"_s;
+constexpr size_t kDuplicatesListed = 5;
+
+// Asks whether staged rows that 收支表 already holds are to be stored all the same, naming the
+// first few of them.
+QString duplicatesQuestion(const std::vector<Entry> &duplicates)
+{
+    QStringList lines;
+    for (size_t i = 0; i < duplicates.size() && i < kDuplicatesListed; ++i) {
+        const Entry &entry = duplicates[i];
+        lines << QStringList{FieldCodec::display(entry.date), entry.category.toString(),
+                             FieldCodec::display(entry.amount), entry.note.toString()}
+                     .join(u' ')
+                     .trimmed();
+    }
+    if (duplicates.size() > kDuplicatesListed)
+        lines << u"等"_s;
+    return u"有 %1 条记录与收支表中已有的记录相同（日期、分项、金额相同），按重复记录处理，"
+           u"没有存入：\r%2。\r要仍然存入吗？"_s.arg(QString::number(duplicates.size()),
+                                                     lines.join(u'\r'));
+}
 
 } // namespace
 
@@ -108,6 +129,12 @@ void frmRecord::Form_Load()
     });
     Combo1->setCurrentIndex(-1);
     DataGrid2->bind(Adodc6.sharedRecordset());
+    // Rows an earlier close kept (no valid date or amount) show at once, to be corrected or
+    // deleted in the grid.
+    guarded(host_, [&] {
+        if (Adodc3.recordset().recordCount() > 0)
+            showStagedRows();
+    });
     Combo3->setFocus();
 }
 
@@ -119,8 +146,21 @@ void frmRecord::Form_Unload()
     StagedEntries::TransferOutcome outcome;
     guarded(host_, [&] {
         claim::withUnlocked(mainDb(), [&] { Adodc3.refresh(); });
-        WorkProgress progress(this, u"正在把记账记录存入收支表……"_s);
-        outcome = StagedEntries::transfer(*Adodc3.connection(), std::ref(progress));
+        Connection &db = *Adodc3.connection();
+        // Rows taken for duplicates are never dropped without a word: the user decides before
+        // the one transaction that moves every row runs.
+        const std::vector<Entry> duplicates = [&] {
+            WorkProgress progress(host_, this, u"正在检查重复记录……"_s);
+            return StagedEntries::alreadyStored(db, std::ref(progress));
+        }();
+        const bool storeDuplicates =
+            !duplicates.empty() && host_.ask(duplicatesQuestion(duplicates), QString(),
+                                             Host::Buttons::YesNoDefaultNo) == Host::Answer::Yes;
+        WorkProgress progress(host_, this, u"正在把记账记录存入收支表……"_s);
+        outcome = StagedEntries::transfer(db,
+                                          storeDuplicates ? StagedEntries::Duplicates::Store
+                                                          : StagedEntries::Duplicates::Skip,
+                                          std::ref(progress));
     });
     if (outcome.moved > 0)
         emit storedDataChanged();
@@ -140,6 +180,23 @@ void frmRecord::refuseAmount(QWidget *box)
 {
     host_.tell(u"请输入正确的金额！"_s);
     box->setFocus();
+}
+
+// The amount in an entry box, ready to store; none once the box has been refused (no amount, or
+// one at or beyond the limit no table may hold).
+std::optional<Money> frmRecord::amountToStore(QLineEdit *box)
+{
+    const std::optional<Money> amount = Money::parse(box->text());
+    if (!amount) {
+        refuseAmount(box);
+        return std::nullopt;
+    }
+    if (!amount->isWithinLimit()) {
+        host_.tell(Money::outOfRangeMessage());
+        box->setFocus();
+        return std::nullopt;
+    }
+    return amount;
 }
 
 void frmRecord::Image1_Click()

@@ -2,7 +2,10 @@
 
 #include "ChildWindow.h"
 #include "DataControl.h"
+#include "Money.h"
 #include "StagingImport.h"
+
+#include <optional>
 
 class AmountBox;
 class DataGrid;
@@ -40,6 +43,7 @@ public slots:
     void Text2_KeyPress(int keyAscii);
     void Command1_Click();
     void DataGrid1_AfterUpdate();
+    void DataGrid1_DeleteRequested(const QList<int> &rows);
     void Command2_Click();
 
     // Loans tab: the import.
@@ -65,6 +69,8 @@ private:
     bool lookUpCategory(const QString &category);
     void refuseCategory();
     void showStagedTotals();
+    // Binds DataGrid1 to the staged rows again, with their totals in its caption.
+    void showStagedRows();
     // The line under the entry boxes after an expense is saved: its category's month against
     // the budget, when it has one.
     void showBudgetLine(const QString &category, const QDate &day, const QVariant &type);
@@ -72,11 +78,13 @@ private:
     // Imports of the staging tables (frmRecordImports.cpp).
     void connectImportButtons();
     bool openStagingTable(const QString &table);
-    void runImport(const QString &table,
-                   StagingImport::Outcome (*import)(Connection &, Connection &,
-                                                    const StagingImport::Progress &));
+    // Runs an import and tells how it went: the number of rows imported.
+    int runImport(const QString &table,
+                  StagingImport::Outcome (*import)(Connection &, Connection &,
+                                                   const StagingImport::Progress &));
     // Loans tab: entry, query and export.
     void refuseAmount(QWidget *box);
+    std::optional<Money> amountToStore(QLineEdit *box);
     // Points Adodc6 at a statement and refreshes it inside the unlock/lock bracket.
     void openLoans(const QString &source);
 

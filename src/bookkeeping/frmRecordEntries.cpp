@@ -83,6 +83,7 @@ QWidget *frmRecord::buildEntryTab()
     Image1->setToolTip(u"计算器"_s);
     Image1->setAccessibleName(u"计算器"_s);
     DataGrid1->setEditable(true);
+    DataGrid1->setDeletable(true);
 
     auto *page = new QWidget;
     auto *fields = new QGridLayout;
@@ -110,6 +111,7 @@ QWidget *frmRecord::buildEntryTab()
     connect(Command1, &QPushButton::clicked, this, &frmRecord::Command1_Click);
     connect(Image1, &QToolButton::clicked, this, &frmRecord::Image1_Click);
     connect(DataGrid1, &DataGrid::AfterUpdate, this, &frmRecord::DataGrid1_AfterUpdate);
+    connect(DataGrid1, &DataGrid::DeleteRequested, this, &frmRecord::DataGrid1_DeleteRequested);
     return page;
 }
 
@@ -154,9 +156,9 @@ void frmRecord::Command1_Click()
     const QString category = Combo3->currentText();
     if (category.isEmpty() || Text2->text().isEmpty())
         return host_.tell(u"请输入数据！"_s);
-    const std::optional<Money> amount = Money::parse(Text2->text());
+    const std::optional<Money> amount = amountToStore(Text2);
     if (!amount)
-        return refuseAmount(Text2);
+        return;
     guarded(host_, [&] {
         if (!lookUpCategory(category))
             return refuseCategory();
@@ -185,6 +187,12 @@ void frmRecord::showStagedTotals()
     DataGrid1->setCaption(StagedEntries::caption(StagedEntries::totals(*Adodc3.connection())));
 }
 
+void frmRecord::showStagedRows()
+{
+    showStagedTotals();
+    DataGrid1->bind(Adodc3.sharedRecordset());
+}
+
 void frmRecord::showBudgetLine(const QString &category, const QDate &day, const QVariant &type)
 {
     Label1->clear();
@@ -204,4 +212,16 @@ void frmRecord::DataGrid1_AfterUpdate()
     if (unloading_)
         return;
     guarded(host_, [&] { showStagedTotals(); });
+}
+
+// The Delete key in the grid: the selected staged rows go, in one transaction, once confirmed.
+void frmRecord::DataGrid1_DeleteRequested(const QList<int> &rows)
+{
+    if (host_.ask(u"确定要删除选中的 %1 条暂存记录吗？"_s.arg(rows.size()), QString(),
+                  Host::Buttons::YesNoDefaultNo) != Host::Answer::Yes)
+        return;
+    guarded(host_, [&] {
+        DataGrid1->model()->recordset().deleteRows(rows);
+        showStagedRows();
+    });
 }

@@ -66,25 +66,31 @@ bool frmRecord::openStagingTable(const QString &table)
     return true;
 }
 
-void frmRecord::runImport(const QString &table,
-                          StagingImport::Outcome (*import)(Connection &, Connection &,
-                                                           const StagingImport::Progress &))
+int frmRecord::runImport(const QString &table,
+                         StagingImport::Outcome (*import)(Connection &, Connection &,
+                                                          const StagingImport::Progress &))
 {
     if (!openStagingTable(table))
-        return;
+        return 0;
     StagingImport::Outcome outcome;
     const bool ran = guarded(host_, [&] {
         ImportCaption caption(this);
         // A connection on the main database, opened inside the unlock/lock bracket.
         Adodc2.setRecordSource(u"内容分类"_s);
         claim::withUnlocked(mainDb(), [&] { Adodc2.refresh(); });
-        WorkProgress progress(this, u"正在导入%1……"_s.arg(table));
+        WorkProgress progress(host_, this, u"正在导入%1……"_s.arg(table));
         outcome = import(*Adodc5.connection(), *Adodc2.connection(), std::ref(progress));
     });
     // An import that stopped keeps the rows before the stop.
     emit storedDataChanged();
-    if (ran)
-        host_.tell(outcome.stopped.value_or(u"数据导入完毕！"_s));
+    if (!ran)
+        return 0;
+    // Rows the main table already held are skipped (importing again adds nothing), and said.
+    QString report = outcome.stopped.value_or(u"数据导入完毕！"_s);
+    if (outcome.skipped > 0)
+        report += u"\r跳过重复记录 %1 条。"_s.arg(outcome.skipped);
+    host_.tell(report);
+    return outcome.imported;
 }
 
 void frmRecord::Command2_Click()
@@ -94,8 +100,10 @@ void frmRecord::Command2_Click()
 
 void frmRecord::Command5_Click()
 {
-    runImport(u"EXCEL借贷临时表"_s, &StagingImport::importLoans);
-    // The loans grid shows every loan again, the imported ones among them.
+    // The loans grid shows every loan again, the imported ones among them; when nothing came in,
+    // the grid and the totals of a query stay as they were.
+    if (runImport(u"EXCEL借贷临时表"_s, &StagingImport::importLoans) == 0)
+        return;
     guarded(host_, [&] {
         openLoans(LoanSql::allLoans());
         DataGrid2->bind(Adodc6.sharedRecordset());

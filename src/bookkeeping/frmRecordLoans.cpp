@@ -199,9 +199,9 @@ void frmRecord::Command3_Click()
         host_.ask(u"请输入数据！"_s, u"提示"_s, Host::Buttons::Ok);
         return;
     }
-    const std::optional<Money> amount = Money::parse(Text3->text());
+    const std::optional<Money> amount = amountToStore(Text3);
     if (!amount)
-        return refuseAmount(Text3);
+        return;
     const QDate date = DTPicker2->value();
     const QString name = Text4->text();
     const QString type = Option1->isChecked() ? kLent : kBorrowed;
@@ -211,9 +211,9 @@ void frmRecord::Command3_Click()
         if (Check1->isChecked()) {
             if (Text9->text().isEmpty())
                 return host_.tell(u"请输入还款金额！"_s);
-            const std::optional<Money> payment = Money::parse(Text9->text());
+            const std::optional<Money> payment = amountToStore(Text9);
             if (!payment)
-                return refuseAmount(Text9);
+                return;
             if (found.recordCount() == 0)
                 return host_.tell(u"未找到还款所匹配的借贷记录！"_s);
             addRepayment(found, DTPicker5->value(), *payment);
@@ -238,17 +238,19 @@ void frmRecord::DataGrid2_RowColChange()
     const int row = DataGrid2->view()->currentIndex().row();
     if (!loans || row < 0)
         return;
-    const QDate date = loans->recordset().valueAt(row, 0).toDate();
-    if (!date.isValid())
-        return;
-    const auto cell = [&](int column) { return loans->index(row, column).data().toString(); };
-    DTPicker2->setValue(date);
-    Text4->setText(cell(1));
-    Text3->setText(cell(2));
-    if (cell(5) == kLent)
-        Option1->setChecked(true);
-    else if (cell(5) == kBorrowed)
-        Option2->setChecked(true);
+    guarded(host_, [&] {
+        const QDate date = loans->recordset().valueAt(row, 0).toDate();
+        if (!date.isValid())
+            return;
+        const auto cell = [&](int column) { return loans->index(row, column).data().toString(); };
+        DTPicker2->setValue(date);
+        Text4->setText(cell(1));
+        Text3->setText(cell(2));
+        if (cell(5) == kLent)
+            Option1->setChecked(true);
+        else if (cell(5) == kBorrowed)
+            Option2->setChecked(true);
+    });
 }
 
 void frmRecord::Combo1_Click()

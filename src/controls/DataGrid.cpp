@@ -7,9 +7,13 @@
 #include "StorageError.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 // --- RecordsetModel ------------------------------------------------------------------------
 
@@ -71,22 +75,34 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    if (FieldCodec::display(recordset_->valueAt(index.row(), index.column())) == value.toString())
-        return false; // nothing changed: nothing to write
+    // A failure of the engine (the file locked, the table gone) is told here: nothing that Qt
+    // calls may throw.
+    std::optional<QString> failure;
+    bool written = false;
     writing_ = true;
     try {
-        recordset_->moveTo(index.row());
-        recordset_->setValue(index.column(), value);
-        recordset_->update();
+        written = writeCell(index, value);
     } catch (const StorageError &error) {
         recordset_->cancelUpdate();
-        writing_ = false;
-        emit writeFailed(error.message());
-        return false;
+        failure = error.message();
     }
     writing_ = false;
+    if (failure)
+        emit writeFailed(*failure);
+    if (!written)
+        return false;
     emit dataChanged(index, index);
     emit rowWritten();
+    return true;
+}
+
+bool RecordsetModel::writeCell(const QModelIndex &index, const QVariant &value)
+{
+    if (FieldCodec::display(recordset_->valueAt(index.row(), index.column())) == value.toString())
+        return false;
+    recordset_->moveTo(index.row());
+    recordset_->setValue(index.column(), value);
+    recordset_->update();
     return true;
 }
 
@@ -109,6 +125,41 @@ DataGrid::DataGrid(Host &host, QWidget *parent)
     view_->horizontalHeader()->setStretchLastSection(true);
     // Column widths come from the first rows, not from thousands of rows read for the purpose.
     view_->horizontalHeader()->setResizeContentsPrecision(50);
+    view_->installEventFilter(this);
+}
+
+void DataGrid::setDeletable(bool deletable)
+{
+    deletable_ = deletable;
+    view_->setSelectionMode(deletable ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (!model_)
+        return rows;
+    for (const QModelIndex &index : view_->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && view_->currentIndex().isValid())
+        rows << view_->currentIndex().row();
+    return rows;
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view_ && deletable_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (const QList<int> rows = selectedRows(); !rows.isEmpty())
+                emit DeleteRequested(rows);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::bind(std::shared_ptr<Recordset> recordset)

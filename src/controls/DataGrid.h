@@ -36,6 +36,9 @@ signals:
     void writeFailed(const QString &message);
 
 private:
+    // Writes the cell; false when it already holds the value.
+    bool writeCell(const QModelIndex &index, const QVariant &value);
+
     std::shared_ptr<Recordset> recordset_;
     bool editable_;
     bool writing_ = false;
@@ -43,6 +46,8 @@ private:
 
 // A data-bound grid with a caption line. Binding shows a recordset; the grid shows a new
 // result only when it is bound again. Selecting a row makes it the recordset's current row.
+// A deletable grid lets the user select several rows and asks for their deletion with the
+// Delete key; the window confirms and deletes them (Recordset::deleteRows).
 class DataGrid : public QWidget
 {
     Q_OBJECT
@@ -58,8 +63,12 @@ public:
 
     void setCaption(const QString &caption);
     QString caption() const;
-    // Whether the user may change the cells of existing rows (never add or delete rows).
+    // Whether the user may change the cells of existing rows (never add rows).
     void setEditable(bool editable) { editable_ = editable; }
+    // Whether the Delete key raises DeleteRequested; such a grid selects several rows.
+    void setDeletable(bool deletable);
+    // The selected rows in ascending order; the current row when none is selected.
+    QList<int> selectedRows() const;
 
     QTableView *view() const { return view_; }
     RecordsetModel *model() const { return model_; }
@@ -69,6 +78,11 @@ signals:
     void AfterUpdate();
     // The current row or column changed.
     void RowColChange();
+    // The Delete key was pressed on a deletable grid with these rows selected (ascending).
+    void DeleteRequested(const QList<int> &rows);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous);
@@ -79,4 +93,5 @@ private:
     RecordsetModel *model_ = nullptr;
     std::shared_ptr<Recordset> source_;
     bool editable_ = false;
+    bool deletable_ = false;
 };

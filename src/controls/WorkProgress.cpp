@@ -1,7 +1,5 @@
 #include "WorkProgress.h"
 
-#include "Host.h"
-
 #include <QCoreApplication>
 #include <QProgressDialog>
 
@@ -12,13 +10,16 @@ constexpr qint64 kPaintEveryMs = 50;
 
 } // namespace
 
-WorkProgress::WorkProgress(QWidget *owner, const QString &label) : owner_(owner), label_(label)
+WorkProgress::WorkProgress(Host &host, QWidget *owner, const QString &label)
+    : host_(host), owner_(owner), label_(label)
 {
     clock_.start();
+    host_.progressStarted(this);
 }
 
 WorkProgress::~WorkProgress()
 {
+    host_.progressEnded(this);
     delete dialog_;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Host.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -10,21 +12,23 @@ class QWidget;
 // Progress of a handler that works through many rows: a progress dialog without a cancel button
 // appears once the work has run for about half a second, and goes when this object does. While
 // it shows, only painting is processed: no key or click reaches any window, so no other handler
-// runs before this one has finished.
-class WorkProgress
+// runs before this one has finished. A message box of the host (an error, a question) finishes
+// the progress first, so the box never stands behind the dialog and the dialog does not come back.
+class WorkProgress : public Host::Progress
 {
 public:
-    WorkProgress(QWidget *owner, const QString &label);
+    WorkProgress(Host &host, QWidget *owner, const QString &label);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
 
     // Call as rows go: `done` of `total` rows.
     void operator()(int done, int total);
-    // The work is done (a question follows, say): the dialog goes now, not with this object.
-    void finish();
+    // The work is done (a dialog follows, say): the dialog goes now, not with this object.
+    void finish() override;
 
 private:
+    Host &host_;
     QWidget *owner_;
     QString label_;
     QElapsedTimer clock_;

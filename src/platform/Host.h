@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -20,19 +21,36 @@ public:
     enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Answer { Ok, Yes, No };
 
+    // Something shown while a handler works (a progress dialog) that must never stand over or
+    // behind a message box: it registers with the host while its work runs, and every message box
+    // finishes it first.
+    class Progress
+    {
+    public:
+        virtual void finish() = 0;
+
+    protected:
+        ~Progress() = default;
+    };
+
     virtual ~Host() = default;
 
     // A message box without icon. An empty title means the application title "青木记账".
     Answer ask(const QString &text, const QString &title, Buttons buttons)
     {
+        for (Progress *progress : QList(progress_))
+            progress->finish();
         return messageBox(text, title.isEmpty() ? applicationTitle() : title, buttons);
     }
     // OK-only box with the application title.
     void tell(const QString &text) { ask(text, QString(), Buttons::Ok); }
     static QString applicationTitle() { return QStringLiteral("青木记账"); }
 
-    // Save dialog without filter or default extension: none when cancelled.
-    virtual std::optional<QString> saveFileName(QWidget *owner) = 0;
+    // Save dialog showing the files that match `filter` (a Qt name filter such as
+    // "Excel 工作簿 (*.xlsx)"), adding `defaultSuffix` ("xlsx") to a name typed without one, so
+    // that its own question about replacing a file names the real file: none when cancelled.
+    virtual std::optional<QString> saveFileName(QWidget *owner, const QString &filter,
+                                                const QString &defaultSuffix) = 0;
     // Open dialog for one existing file, starting in `folder` and showing the files that match
     // `filter` (a Qt name filter such as "备份文件 (*.bak)"): none when cancelled.
     virtual std::optional<QString> openFileName(QWidget *owner, const QString &folder,
@@ -59,6 +77,13 @@ public:
     // Host only records it; handlers therefore return right after calling it.)
     virtual void endProgram() = 0;
 
+    // A progress registers for the time its work runs.
+    void progressStarted(Progress *progress) { progress_.append(progress); }
+    void progressEnded(Progress *progress) { progress_.removeOne(progress); }
+
 protected:
     virtual Answer messageBox(const QString &text, const QString &title, Buttons buttons) = 0;
+
+private:
+    QList<Progress *> progress_;
 };

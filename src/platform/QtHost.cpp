@@ -69,12 +69,20 @@ Host::Answer QtHost::messageBox(const QString &text, const QString &title, Butto
     return box.clickedButton() == yes ? Answer::Yes : Answer::No;
 }
 
-std::optional<QString> QtHost::saveFileName(QWidget *owner)
+std::optional<QString> QtHost::saveFileName(QWidget *owner, const QString &filter,
+                                            const QString &defaultSuffix)
 {
-    const QString name = QFileDialog::getSaveFileName(owner);
-    if (name.isEmpty())
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return name;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return std::nullopt;
+    return files.first();
 }
 
 std::optional<QString> QtHost::openFileName(QWidget *owner, const QString &folder,

@@ -13,7 +13,8 @@ public:
     QtHost();
     ~QtHost() override;
 
-    std::optional<QString> saveFileName(QWidget *owner) override;
+    std::optional<QString> saveFileName(QWidget *owner, const QString &filter,
+                                        const QString &defaultSuffix) override;
     std::optional<QString> openFileName(QWidget *owner, const QString &folder,
                                         const QString &filter) override;
     std::optional<QString> browseForFolder(QWidget *owner, const QString &prompt) override;

@@ -42,9 +42,10 @@ ExitBackup::Result ExitBackup::run()
     try {
         BackupCopy::make(ProgramFiles::mainDb(host_), *folder, BackupCopy::baseNameAt(host_.now()));
     } catch (const StorageError &error) {
-        // A folder that is there but takes no backup (full, read-only) says why below.
-        const QString question = u"备份路径 "_s + *folder + u" 不存在，要重新设置吗？"_s;
-        return ask(QFileInfo(*folder).isDir() ? question + u'\n' + error.message() : question);
+        if (!QFileInfo(*folder).isDir())
+            return ask(u"备份路径 "_s + *folder + u" 不存在，要重新设置吗？"_s);
+        // A folder that is there but takes no backup (full, read-only) says why.
+        return ask(u"无法备份到 "_s + *folder + u"："_s + error.reason() + u"。要重新设置吗？"_s);
     }
     host_.endProgram();
     return Result::Ended;

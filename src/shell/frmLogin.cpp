@@ -86,7 +86,7 @@ std::optional<QString> frmLogin::storedPassword()
 // a newer program is refused and left as it is.
 void frmLogin::upgradeDatabase(const QString &db)
 {
-    WorkProgress progress(this, u"正在升级数据库文件……"_s);
+    WorkProgress progress(host_, this, u"正在升级数据库文件……"_s);
     const auto connection = Connection::openFile(db);
     SchemaVersion::upgrade(*connection, [&] { progress(0, 0); });
 }

@@ -56,7 +56,7 @@ void writeAll(int fd, const char *data, size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw StorageError(u"写入备份文件失败：%1"_s.arg(reason(n < 0 ? errno : ENOSPC)));
+            throw StorageError(u"写入备份文件失败"_s, reason(n < 0 ? errno : ENOSPC));
         data += n;
         size -= size_t(n);
     }
@@ -70,7 +70,7 @@ size_t readUpTo(int fd, char *data, size_t size, off_t offset)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw StorageError(u"读取文件失败：%1"_s.arg(reason(errno)));
+            throw StorageError(u"读取文件失败"_s, reason(errno));
         if (n == 0)
             break;
         done += size_t(n);
@@ -99,7 +99,7 @@ void openUnnamed(TempFile &temp, const QString &folder)
 {
     temp.fd = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (temp.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        throw StorageError(u"无法在备份文件夹中创建文件：%1"_s.arg(reason(errno)));
+        throw StorageError(u"无法在备份文件夹中创建文件"_s, reason(errno));
 }
 
 void openNamed(TempFile &temp, const QString &folder)
@@ -108,7 +108,7 @@ void openNamed(TempFile &temp, const QString &folder)
         native(QDir(folder).filePath(QString::fromLatin1(kTemporaryPrefix)) + u"XXXXXX"_s);
     temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (temp.fd < 0)
-        throw StorageError(u"无法在备份文件夹中创建文件：%1"_s.arg(reason(errno)));
+        throw StorageError(u"无法在备份文件夹中创建文件"_s, reason(errno));
     temp.name = pattern;
 }
 
@@ -122,7 +122,7 @@ void copyAndVerify(int from, int to)
         writeAll(to, a.data(), n);
     }
     if (::fsync(to) != 0)
-        throw StorageError(u"写入备份文件失败：%1"_s.arg(reason(errno)));
+        throw StorageError(u"写入备份文件失败"_s, reason(errno));
     struct stat sa = {}, sb = {};
     if (::fstat(from, &sa) != 0 || ::fstat(to, &sb) != 0 || sa.st_size != sb.st_size)
         throw StorageError(u"备份文件与数据库文件大小不同"_s);
@@ -148,8 +148,8 @@ std::optional<QString> linkUnderFreeName(const TempFile &temp, const QString &fo
             if (errno == EEXIST)
                 return false;
             if (!FileOps::lacksHardLinks(errno))
-                throw StorageError(u"无法创建备份文件 %1：%2"_s.arg(
-                    QDir::toNativeSeparators(target), reason(errno)));
+                throw StorageError(u"无法创建备份文件 %1"_s.arg(QDir::toNativeSeparators(target)),
+                                   reason(errno));
             noLinks = true;
             return true; // stop looking: no name can be given this way
         });
@@ -165,7 +165,7 @@ QString make(const QString &source, const QString &folder, const QString &baseNa
 {
     const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
-        throw StorageError(u"无法读取数据库文件：%1"_s.arg(reason(errno)));
+        throw StorageError(u"无法读取数据库文件"_s, reason(errno));
     struct Closer
     {
         int fd;

@@ -29,24 +29,72 @@ constexpr int kBusyTimeoutMs = 2000;
 
 namespace ConnectionText {
 
+namespace {
+
+// A value as a connection text holds it: a value with a ";", a quote or blanks at an end goes
+// in double quotes (a quote inside doubled), so that any path reads back unchanged.
+QString value(const QString &text)
+{
+    const bool plain = !text.contains(u';') && !text.contains(u'"') && !text.contains(u'\'') &&
+                       text.trimmed() == text;
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
 QString formA(const QString &path)
 {
     return u"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;"_s + u"Data Source="_s +
-           path;
+           value(path);
 }
 
 QString formB(const QString &path)
 {
-    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + path +
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + value(path) +
            u";Persist Security Info=False"_s;
 }
 
+// Reads key=value pairs separated by ";". A value in double or single quotes runs to the
+// matching quote (that quote doubled stands for itself) and may hold ";" and "="; a plain value
+// runs to the next ";" and loses its blanks at both ends.
 QString dataSource(const QString &connectionText)
 {
-    for (const QString &pair : connectionText.split(u';')) {
-        const qsizetype eq = pair.indexOf(u'=');
-        if (eq > 0 && pair.first(eq).trimmed().compare(u"Data Source"_s, Qt::CaseInsensitive) == 0)
-            return pair.sliced(eq + 1).trimmed();
+    const QString &text = connectionText;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype equals = text.indexOf(u'=', at);
+        if (equals < 0)
+            break;
+        if (const qsizetype part = text.lastIndexOf(u';', equals); part >= at)
+            at = part + 1; // a part without "=" before this key says nothing
+        const QString key = text.sliced(at, equals - at).trimmed();
+        at = equals + 1;
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+        QString found;
+        if (at < text.size() && (text[at] == u'"' || text[at] == u'\'')) {
+            const QChar quote = text[at++];
+            for (;; ++at) {
+                if (at >= text.size())
+                    throw StorageError(u"连接字符串中的引号不成对：%1"_s.arg(text));
+                if (text[at] == quote && (at + 1 >= text.size() || text[at + 1] != quote))
+                    break;
+                if (text[at] == quote)
+                    ++at; // a doubled quote
+                found += text[at];
+            }
+            const qsizetype end = text.indexOf(u';', at);
+            at = end < 0 ? text.size() : end + 1;
+        } else {
+            const qsizetype end = text.indexOf(u';', at);
+            found = text.sliced(at, (end < 0 ? text.size() : end) - at).trimmed();
+            at = end < 0 ? text.size() : end + 1;
+        }
+        if (key.compare(u"Data Source"_s, Qt::CaseInsensitive) == 0)
+            return found;
     }
     throw StorageError(u"连接字符串中没有数据源（Data Source）：%1"_s.arg(connectionText));
 }

@@ -16,7 +16,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 class Connection;
 
-// The two forms of connection text the windows use; both name the database file.
+// The two forms of connection text the windows use; both name the database file. A path that
+// holds ";", a quote or blanks at an end is written in double quotes (Data Source="…"), so
+// every path comes back from dataSource() unchanged.
 namespace ConnectionText {
 QString formA(const QString &path); // "Provider=…;Persist Security Info=False;Data Source=<path>"
 QString formB(const QString &path); // "Provider=…;Data Source=<path>;Persist Security Info=False"

@@ -51,6 +51,12 @@ QDate dateFromText(const QString &text)
     throw StorageError(u"字段“%1”的值“%2”不是有效的%3"_s.arg(fieldName, value.toString(), what));
 }
 
+[[noreturn]] void refuseOutOfRange(const QString &fieldName, const QVariant &value,
+                                   const QString &why)
+{
+    throw StorageError(u"字段“%1”的值“%2”"_s.arg(fieldName, display(value)), why);
+}
+
 } // namespace
 
 FieldType fromDeclaredType(const char *declaredType)
@@ -102,8 +108,10 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
             date = value.toDateTime().date();
         else if (value.userType() == QMetaType::QString)
             date = dateFromText(value.toString());
-        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        if (!date.isValid())
             refuse(fieldName, value, u"日期"_s);
+        if (!isStorableDate(date))
+            refuseOutOfRange(fieldName, date, dateOutOfRangeMessage());
         return date;
     }
     case FieldType::Currency: {
@@ -116,6 +124,8 @@ QVariant normalise(const QVariant &value, FieldType type, const QString &fieldNa
             money = Money::fromDouble(value.toDouble());
         if (!money)
             refuse(fieldName, value, u"金额"_s);
+        if (!money->isWithinLimit())
+            refuseOutOfRange(fieldName, QVariant::fromValue(*money), Money::outOfRangeMessage());
         return QVariant::fromValue(*money);
     }
     case FieldType::Text:
@@ -131,12 +141,25 @@ bool isStorableDate(const QDate &date)
     return date.isValid() && date >= QDate(1900, 1, 1) && date <= QDate(9999, 12, 31);
 }
 
+QString dateOutOfRangeMessage()
+{
+    return u"日期超出范围（1900/1/1 至 9999/12/31）"_s;
+}
+
 QVariant toEngine(const QVariant &normalised)
 {
-    if (normalised.userType() == QMetaType::QDate)
-        return isoText(normalised.toDate());
-    if (normalised.userType() == qMetaTypeId<Money>())
-        return normalised.value<Money>().toDouble();
+    if (normalised.userType() == QMetaType::QDate) {
+        const QDate date = normalised.toDate();
+        if (!isStorableDate(date))
+            throw StorageError(u"%1：%2"_s.arg(dateOutOfRangeMessage(), display(date)));
+        return isoText(date);
+    }
+    if (normalised.userType() == qMetaTypeId<Money>()) {
+        const Money money = normalised.value<Money>();
+        if (!money.isWithinLimit())
+            throw StorageError(u"%1：%2"_s.arg(Money::outOfRangeMessage(), money.toString()));
+        return money.toDouble();
+    }
     return normalised;
 }
 

@@ -24,8 +24,8 @@ QByteArray native(const QString &path)
 
 [[noreturn]] void fail(const QString &what, const QString &path, int error)
 {
-    throw StorageError(u"%1 %2：%3"_s.arg(what, QDir::toNativeSeparators(path),
-                                          StorageError::systemReason(error)));
+    throw StorageError(u"%1 %2"_s.arg(what, QDir::toNativeSeparators(path)),
+                       StorageError::systemReason(error));
 }
 
 // A file descriptor, closed when it goes.
@@ -153,7 +153,7 @@ void applyOwnership(int fd, const Ownership &ownership)
     if (::fchown(fd, ownership.owner, ownership.group) != 0)
         (void)::fchown(fd, uid_t(-1), ownership.group); // a user may still give it its group
     if (::fchmod(fd, mode_t(ownership.mode)) != 0 && !notKept(errno))
-        throw StorageError(u"无法设置文件权限：%1"_s.arg(StorageError::systemReason(errno)));
+        throw StorageError(u"无法设置文件权限"_s, StorageError::systemReason(errno));
 }
 
 void applyOwnership(const QString &path, const Ownership &ownership)

@@ -3,8 +3,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jzdb {
 
@@ -231,9 +239,59 @@ int vAccess(sqlite3_vfs *v, const char *n, int flags, int *out)
 {
     return origVfs(v)->xAccess(origVfs(v), n, flags, out);
 }
+
+// --- long paths ------------------------------------------------------------------------------
+// The default VFS takes names of at most mxPathname (512) bytes, and SQLite needs room for the
+// journal's name ("-journal" after the database's) within that: a file in a deeper folder
+// (160 Chinese characters) could not be opened. For such a file SQLite is given a short name
+// that reaches the same file through a descriptor of its folder, /proc/self/fd/<n>/<file>, so
+// files work up to the system's own path limit. The journal's name, derived from the short one,
+// lies in the same folder. A folder's descriptor is kept for the life of the process (one per
+// folder, however often it is opened): a short name handed out must never come to mean another
+// folder while a connection may still use it.
+
+constexpr size_t kJournalSuffix = sizeof("-journal") - 1;
+
+// The kept descriptor of a folder; -1 with errno set when it cannot be opened.
+int folderDescriptor(const std::string &folder)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, int> kept;
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        return -1;
+    }
+    const std::lock_guard lock(mutex);
+    const auto [entry, added] = kept.try_emplace({st.st_dev, st.st_ino}, fd);
+    if (!added)
+        ::close(fd);
+    return entry->second;
+}
+
 int vFullPathname(sqlite3_vfs *v, const char *n, int size, char *out)
 {
-    return origVfs(v)->xFullPathname(origVfs(v), n, size, out);
+    sqlite3_vfs *orig = origVfs(v);
+    std::vector<char> full(PATH_MAX);
+    const int rc = orig->xFullPathname(orig, n, int(full.size()), full.data());
+    if (rc != SQLITE_OK && rc != SQLITE_OK_SYMLINK)
+        return rc;
+    std::string name = full.data();
+    if (name.size() + kJournalSuffix > size_t(v->mxPathname)) {
+        const size_t slash = name.rfind('/');
+        const int folder = folderDescriptor(name.substr(0, std::max<size_t>(slash, 1)));
+        if (folder < 0)
+            return SQLITE_CANTOPEN;
+        name = "/proc/self/fd/" + std::to_string(folder) + name.substr(slash);
+    }
+    if (name.size() + kJournalSuffix > size_t(v->mxPathname) || name.size() >= size_t(size))
+        return SQLITE_CANTOPEN;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return rc;
 }
 void *vDlOpen(sqlite3_vfs *v, const char *path)
 {

@@ -8,6 +8,8 @@
 // Bytes 0-3 are 00 01 00 00 (unlocked) or 00 00 00 00 (locked), bytes 4-15 our signature. The shim
 // shows SQLite its own magic on reads, never writes bytes 0-15, and refuses to open an existing
 // file whose header is not the unlocked one. Journals and temporary files pass straight through.
+// Files in folders deeper than the default VFS's names allow are reached through short names
+// (see vFullPathname), so paths work up to the system's limit.
 namespace jzdb {
 
 inline constexpr char kVfsName[] = "jzdb";

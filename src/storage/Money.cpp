@@ -38,20 +38,27 @@ std::optional<Money> Money::parse(const QString &text, const QLocale &locale)
 
     quint64 magnitude = 0;
     int intDigits = 0;
+    int groupDigits = 0; // digits since the last separator, or since the start
+    bool grouped = false;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c >= u'0' && c <= u'9') {
             if (!pushDigit(magnitude, c.unicode() - u'0'))
                 return std::nullopt;
             ++intDigits;
+            ++groupDigits;
         } else if (c == group && c != point) {
-            // A separator only between digits: "1,234" yes, ",1" and "1," no.
-            if (intDigits == 0 || i + 1 >= s.size() || !s[i + 1].isDigit())
+            // Thousands only: "1,234" and "12,345,678", not "1,5", "12,50", "1234,567" or ",1".
+            if (groupDigits == 0 || groupDigits > 3 || (grouped && groupDigits != 3))
                 return std::nullopt;
+            grouped = true;
+            groupDigits = 0;
         } else {
             break;
         }
     }
+    if (grouped && groupDigits != 3)
+        return std::nullopt;
 
     int fracDigits = 0;
     bool roundUp = false;
@@ -125,12 +132,17 @@ QString Money::toString() const
     return QString::fromUtf16(text + start, std::size(text) - start);
 }
 
+QString Money::outOfRangeMessage()
+{
+    return u"金额超出范围"_s;
+}
+
 Money Money::operator+(Money other) const
 {
     qint64 sum = 0;
     if (__builtin_add_overflow(units_, other.units_, &sum) ||
         sum == std::numeric_limits<qint64>::min())
-        throw StorageError(u"金额超出范围"_s);
+        throw StorageError(outOfRangeMessage());
     return Money(sum);
 }
 
@@ -142,7 +154,7 @@ Money Money::operator-(Money other) const
 Money Money::operator-() const
 {
     if (units_ == std::numeric_limits<qint64>::min())
-        throw StorageError(u"金额超出范围"_s);
+        throw StorageError(outOfRangeMessage());
     return Money(-units_);
 }
 

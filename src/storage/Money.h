@@ -22,8 +22,9 @@ public:
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
 
-    // User text in the given locale: optional sign, digits with optional group separators
-    // between them, an optional decimal point and fraction. A fifth fractional digit rounds half
+    // User text in the given locale: optional sign, digits optionally grouped by thousands
+    // ("1,234,567": a first group of one to three digits, then groups of exactly three), an
+    // optional decimal point and fraction. A fifth fractional digit rounds half
     // away from zero. Empty text, a lone point, several points and out-of-range values give none.
     static std::optional<Money> parse(const QString &text, const QLocale &locale = QLocale());
     // The amount nearest a stored double, rounded to four decimals; none when out of range.
@@ -31,6 +32,8 @@ public:
 
     constexpr qint64 units() const { return units_; }
     constexpr bool isWithinLimit() const { return units_ > -kLimitUnits && units_ < kLimitUnits; }
+    // What the user reads when an amount is beyond that limit or a sum beyond the range.
+    static QString outOfRangeMessage();
     // The double nearest the decimal value: what every table stores.
     double toDouble() const;
     // Plain decimal text: no grouping, no currency sign, no trailing fractional zeros.

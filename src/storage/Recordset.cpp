@@ -5,6 +5,7 @@
 #include "Sql.h"
 #include "StorageError.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <sqlite3.h>
@@ -521,5 +522,44 @@ void Recordset::deleteCurrent()
     }
     cache_.remove(*key);
     currentDeleted_ = true;
+    emit rowsChanged();
+}
+
+void Recordset::deleteRows(QList<int> rows)
+{
+    checkWritable();
+    commitPending();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::pair<int, qint64>> doomed; // position and rowid
+    for (int row : rows)
+        if (const auto key = keyAt(row))
+            doomed.emplace_back(row, *key);
+    if (doomed.empty())
+        return;
+    {
+        Connection::Transaction transaction(*connection_);
+        Statement remove =
+            connection_->prepare(u"DELETE FROM %1 WHERE rowid=?"_s.arg(plan_->table));
+        for (const auto &[row, key] : doomed) {
+            remove.bind(1, key);
+            remove.run();
+            remove.reset();
+        }
+        transaction.commit();
+    }
+    // From the last to the first, so the positions still to go stay where they were.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        const auto &[row, key] = *it;
+        if (row < baseCount_) {
+            keys_.erase(keys_.begin() + row);
+            --baseCount_;
+        } else {
+            added_.erase(added_.begin() + (row - baseCount_));
+        }
+        cache_.remove(key);
+    }
+    position_ = std::min(doomed.front().first, recordCount());
+    currentDeleted_ = false;
     emit rowsChanged();
 }

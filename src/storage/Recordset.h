@@ -3,6 +3,7 @@
 #include "FieldCodec.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -70,6 +71,10 @@ public:
     void update(); // saves the pending row, if any
     void cancelUpdate();
     void deleteCurrent();
+    // Deletes the rows at these positions (any order; positions outside the rows are passed
+    // over) in one transaction: all of them, or none when the engine refuses one. The current
+    // row is then the one that followed the first deleted row (or the end).
+    void deleteRows(QList<int> rows);
     bool isEditPending() const { return edit_ != Edit::None; }
 
 signals:

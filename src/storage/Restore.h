@@ -10,8 +10,8 @@ class Candidate
 {
 public:
     // Copies `backup` beside the main file and checks the copy: our header, the engine's quick
-    // check, the six tables. Throws StorageError with the reason (naming the backup) when it is
-    // no usable backup; nothing stays behind then.
+    // check, the six tables with their columns. Throws StorageError with the reason (naming the
+    // backup and what it lacks) when it is no usable backup; nothing stays behind then.
     Candidate(const QString &backup, const QString &mainPath);
     // Removes the copy unless it has been put in place.
     ~Candidate();

@@ -54,6 +54,31 @@ const Step kSteps[kNewest] = {addDaySums, addBudgetsAndRecurring, dropBudgetsOfR
 
 } // namespace
 
+QList<Table> tablesOf(int version)
+{
+    const QStringList entry{u"收支日期"_s, u"内容分类"_s, u"收支金额"_s, u"备注"_s, u"收支类别"_s};
+    QList<Table> tables = {
+        {u"收支表"_s, entry},
+        {u"临时表"_s, entry},
+        {u"借贷表"_s,
+         {u"借贷日期"_s, u"借贷姓名"_s, u"借贷金额"_s, u"已还金额"_s, u"剩余金额"_s, u"借贷类别"_s,
+          u"清算情况"_s}},
+        {u"内容分类"_s, {u"内容分类"_s, u"收支类别"_s}},
+        {u"收支类别"_s, {u"收支类别"_s}},
+        {u"设置表"_s, {u"路径"_s, u"密码"_s}},
+    };
+    if (version >= 1)
+        tables.append({u"jz_daysum"_s,
+                       {u"日期"_s, u"收支类别"_s, u"内容分类"_s, u"笔数"_s, u"金额"_s, u"首行"_s}});
+    if (version >= 2) {
+        tables.append({u"预算表"_s, {u"内容分类"_s, u"月预算"_s}});
+        tables.append(
+            {u"定期表"_s,
+             {u"内容分类"_s, u"收支金额"_s, u"备注"_s, u"每月日"_s, u"起始日期"_s, u"已记到"_s}});
+    }
+    return tables;
+}
+
 QString newerFileMessage()
 {
     return u"数据库文件来自更新版本的程序，请升级本程序。"_s;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +24,15 @@ inline constexpr int kNewest = 3;
 QString newerFileMessage();
 
 int of(Connection &db);
+
+struct Table
+{
+    QString name;
+    QStringList columns;
+};
+// The tables a file of a version holds with the columns the program reads and writes: the six of
+// version 0 and those each later step adds.
+QList<Table> tablesOf(int version);
 
 // Brings the file to the newest version in one transaction (nothing when it is there already).
 // A file newer than the program is refused with newerFileMessage() and left as it is.

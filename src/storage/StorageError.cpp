@@ -1,5 +1,7 @@
 #include "StorageError.h"
 
+#include "Money.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -61,9 +63,19 @@ StorageError::StorageError(const QString &message)
     : std::runtime_error(message.toStdString()), message_(message)
 {}
 
+StorageError::StorageError(const QString &what, const QString &reason)
+    : StorageError(what + u"："_s + reason)
+{
+    reason_ = reason;
+}
+
 StorageError StorageError::fromEngine(sqlite3 *db, const QString &what)
 {
-    return StorageError(what + u"："_s + engineReason(db));
+    const QString reason = engineReason(db);
+    // A sum beyond the range is about the user's amounts, not about the statement that made it.
+    if (reason == Money::outOfRangeMessage())
+        return StorageError(reason);
+    return StorageError(what, reason);
 }
 
 QString StorageError::systemReason(int error)
@@ -108,6 +120,9 @@ QString StorageError::engineReason(sqlite3 *db)
     case SQLITE_CONSTRAINT:
         return u"违反数据约束（%1）"_s.arg(engineText(db));
     case SQLITE_ERROR:
+        // A sum of amounts beyond 64 bits: the user's data, not the statement, is the cause.
+        if (engineText(db) == u"integer overflow"_s)
+            return Money::outOfRangeMessage();
         return u"SQL错误（%1）"_s.arg(engineText(db));
     default:
         return u"数据库错误（%1）"_s.arg(engineText(db));

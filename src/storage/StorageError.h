@@ -13,8 +13,12 @@ class StorageError : public std::runtime_error
 {
 public:
     explicit StorageError(const QString &message);
+    // "<what>：<reason>", the reason also kept on its own for a sentence that names it.
+    StorageError(const QString &what, const QString &reason);
 
     const QString &message() const { return message_; }
+    // Why it failed in a few words ("磁盘已满"); the whole message where none was given apart.
+    const QString &reason() const { return reason_.isEmpty() ? message_ : reason_; }
 
     // "<what>：<reason>" from the connection's last error.
     static StorageError fromEngine(sqlite3 *db, const QString &what);
@@ -28,4 +32,5 @@ public:
 
 private:
     QString message_;
+    QString reason_;
 };

@@ -603,11 +603,17 @@ void AnalyseTest::keyboard()
     QCOMPARE(visited, (QStringList{u"DTPicker2"_s, u"CmdQuery"_s, u"CmdSave"_s, u"CmdPrnt"_s,
                                    u"List1"_s, u"List3"_s, u"List2"_s}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    // Tabbing into a list selects nothing; an arrow key selects and narrows.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), w.list(1));
+    // Tabbing into a list selects nothing; the first arrow key narrows to the first row, the
+    // next one to the second.
     QCOMPARE(w.items(2), QStringList());
-    QTest::keyClick(w.list(3), Qt::Key_Down);
-    QCOMPARE(w.list(1)->currentRow(), w.list(3)->currentRow());
-    QVERIFY(!w.items(2).isEmpty());
+    QTest::keyClick(w.list(1), Qt::Key_Down);
+    QCOMPARE(w.list(3)->currentRow(), 0);
+    QCOMPARE(w.items(2), QStringList{u"工资"_s});
+    QTest::keyClick(w.list(1), Qt::Key_Down);
+    QCOMPARE(w.list(3)->currentRow(), 1);
+    QCOMPARE(w.items(2), QStringList{u"午餐"_s});
 
     auto *tabs = w.find<QTabWidget>(u"SSTab1"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);

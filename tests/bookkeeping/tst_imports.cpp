@@ -46,6 +46,8 @@ private slots:
     void loans_data();
     void loans();
     void loansAgainAddNothingAndShowInTheGrid();
+    void loansImportAndAQueryShown_data();
+    void loansImportAndAQueryShown();
 };
 
 void ImportsTest::entries_data()
@@ -77,7 +79,13 @@ void ImportsTest::entries_data()
                        u"'2026-03-01', '餐饮', 7, '晚餐', '支出'"_s}
         << QStringList{u"2026/3/1|餐饮|5||支出"_s, u"2026/3/1|餐饮|6|<null>|支出"_s,
                        u"2026/3/1|餐饮|7|晚餐|支出"_s, u"2026/3/1|餐饮|7|午餐|支出"_s}
-        << u"数据导入完毕！"_s;
+        << u"数据导入完毕！\r跳过重复记录 2 条。"_s;
+    QTest::newRow("stopped after a skipped row")
+        << QStringList{u"'2026-03-01', '餐饮', 5, NULL"_s, u"'2026-03-02', '餐饮', 6, NULL"_s,
+                       u"'2026-03-03', '零食', 3, NULL"_s}
+        << QStringList{u"'2026-03-01', '餐饮', 5, NULL, '支出'"_s}
+        << QStringList{u"2026/3/1|餐饮|5|<null>|支出"_s, u"2026/3/2|餐饮|6|<null>|支出"_s}
+        << u"没有该内容分类！零食\r跳过重复记录 1 条。"_s;
     QTest::newRow("two equal rows both kept")
         << QStringList{u"'2026-03-01', '餐饮', 9, '咖啡'"_s, u"'2026-03-01', '餐饮', 9, '咖啡'"_s}
         << QStringList()
@@ -88,10 +96,25 @@ void ImportsTest::entries_data()
         << QStringList() << QStringList{u"2026/3/1|餐饮|1|<null>|支出"_s}
         << u"EXCEL收支临时表第 2 行的“收支日期”（空）不是有效的日期，导入在此行停止；"
            u"此前的行已导入。"_s;
+    QTest::newRow("Null amount stops at its row")
+        << QStringList{u"'2026-03-01', '餐饮', 1, NULL"_s, u"'2026-03-02', '餐饮', NULL, NULL"_s}
+        << QStringList() << QStringList{u"2026/3/1|餐饮|1|<null>|支出"_s}
+        << u"EXCEL收支临时表第 2 行的“收支金额”（空）不是有效的金额，导入在此行停止；"
+           u"此前的行已导入。"_s;
     QTest::newRow("text amount stops at its row")
         << QStringList{u"'2026-03-01', '餐饮', 'abc', NULL"_s} << QStringList() << QStringList()
         << u"EXCEL收支临时表第 1 行的“收支金额”“abc”不是有效的金额，导入在此行停止；"
            u"此前的行已导入。"_s;
+    QTest::newRow("amount of 1000亿 stops at its row")
+        << QStringList{u"'2026-03-01', '餐饮', 99999999999.9999, NULL"_s,
+                       u"'2026-03-02', '餐饮', -100000000000, NULL"_s}
+        << QStringList() << QStringList{u"2026/3/1|餐饮|99999999999.9999|<null>|支出"_s}
+        << u"EXCEL收支临时表第 2 行的“收支金额”“-100000000000”金额超出范围，导入在此行停止；"
+           u"此前的行已导入。"_s;
+    QTest::newRow("date before 1900 stops at its row")
+        << QStringList{u"'1899-12-31', '餐饮', 1, NULL"_s} << QStringList() << QStringList()
+        << u"EXCEL收支临时表第 1 行的“收支日期”“1899/12/31”日期超出范围（1900/1/1 至 "
+           u"9999/12/31），导入在此行停止；此前的行已导入。"_s;
 }
 
 void ImportsTest::entries()
@@ -128,7 +151,8 @@ void ImportsTest::entriesAgainAddNothing()
     Window w(folder);
     w.button(2)->click();
     w.button(2)->click();
-    QCOMPARE(w.host.shownTexts(), (QStringList{u"数据导入完毕！"_s, u"数据导入完毕！"_s}));
+    QCOMPARE(w.host.shownTexts(),
+             (QStringList{u"数据导入完毕！"_s, u"数据导入完毕！\r跳过重复记录 3 条。"_s}));
     QCOMPARE(rows(folder, u"收支表"_s).size(), 3);
 }
 
@@ -191,7 +215,8 @@ void ImportsTest::loans()
         folder.execMain(u"INSERT INTO 借贷表 VALUES (%1)"_s.arg(stored));
     Window w(folder);
     w.button(5)->click();
-    QCOMPARE(w.host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+    QCOMPARE(w.host.shownTexts(),
+             QStringList{added ? u"数据导入完毕！"_s : u"数据导入完毕！\r跳过重复记录 1 条。"_s});
     QCOMPARE(rows(folder, u"借贷表"_s).size(), (stored.isEmpty() ? 0 : 1) + added);
 }
 
@@ -211,7 +236,45 @@ void ImportsTest::loansAgainAddNothingAndShowInTheGrid()
                                                      u"2025/12/30|李四|20|0|20|借入|<null>"_s}));
     QCOMPARE(w.grid(2)->model()->rowCount(), 2);
     QCOMPARE(w.grid(2)->model()->index(0, 1).data().toString(), u"李四"_s); // by date
-    QCOMPARE(w.host.shownTexts().mid(1), (QStringList{u"数据导入完毕！"_s, u"数据导入完毕！"_s}));
+    QCOMPARE(w.host.shownTexts().mid(1),
+             (QStringList{u"数据导入完毕！"_s, u"数据导入完毕！\r跳过重复记录 2 条。"_s}));
+}
+
+void ImportsTest::loansImportAndAQueryShown_data()
+{
+    QTest::addColumn<QStringList>("staged"); // value lists of EXCEL借贷临时表
+    QTest::addColumn<QStringList>("names");  // the grid's names afterwards
+    const QString stored = u"'2026-03-10', '李四', 10, 0, 10, '借出', NULL"_s;
+    QTest::newRow("nothing staged: the query stays") << QStringList() << QStringList{u"李四"_s};
+    QTest::newRow("only loans stored already: the query stays")
+        << QStringList{stored} << QStringList{u"李四"_s};
+    QTest::newRow("a loan imported: every loan listed")
+        << QStringList{stored, u"'2026-01-02', '张三', 5, 0, 5, '借入', NULL"_s}
+        << QStringList{u"张三"_s, u"王五"_s, u"李四"_s};
+}
+
+// An import that brings nothing in leaves a query's rows and totals as they were; one that
+// imports lists every loan, the new ones among them.
+void ImportsTest::loansImportAndAQueryShown()
+{
+    QFETCH(QStringList, staged);
+    QFETCH(QStringList, names);
+    ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 借贷表 VALUES ('2026-02-01', '王五', 7, 0, 7, '借出', NULL)"_s);
+    folder.execMain(u"INSERT INTO 借贷表 VALUES ('2026-03-10', '李四', 10, 0, 10, '借出', NULL)"_s);
+    for (const QString &values : staged)
+        stage(folder, u"INSERT INTO EXCEL借贷临时表 VALUES (%1)"_s.arg(values));
+    Window w(folder);
+    w.button(4)->click(); // this month's loans
+    QCOMPARE(w.grid(2)->model()->rowCount(), 1);
+    QCOMPARE(w.text(5)->text(), u"10"_s);
+
+    w.button(5)->click();
+    QStringList listed;
+    for (int row = 0; row < w.grid(2)->model()->rowCount(); ++row)
+        listed << w.grid(2)->model()->index(row, 1).data().toString();
+    QCOMPARE(listed, names);
+    QCOMPARE(w.text(5)->text(), u"10"_s);
 }
 
 QTEST_MAIN(ImportsTest)

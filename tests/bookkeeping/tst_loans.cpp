@@ -109,6 +109,7 @@ private slots:
     void tenThousandRepayments();
     void rowSelection_data();
     void rowSelection();
+    void rowSelectionWhenTheLoansCannotBeRead();
     void columnValues();
     void query_data();
     void query();
@@ -182,6 +183,8 @@ void LoansTest::newLoan_data()
                                 << u"请输入正确的金额！"_s << QStringList();
     QTest::newRow("too large") << QStringList() << u"张三"_s << u"99999999999999999999"_s << false
                                << u"请输入正确的金额！"_s << QStringList();
+    QTest::newRow("1000亿") << QStringList() << u"张三"_s << u"100000000000"_s << false
+                            << u"金额超出范围"_s << QStringList();
 }
 
 void LoansTest::newLoan()
@@ -217,7 +220,7 @@ void LoansTest::newLoan()
     QCOMPARE(w.text(4)->text(), name);
     QCOMPARE(w.text(3)->text(), amount);
     QCOMPARE(w.text(9)->text(), u"50"_s);
-    if (message == u"请输入正确的金额！"_s)
+    if (message == u"请输入正确的金额！"_s || message == u"金额超出范围"_s)
         QVERIFY(w.text(3)->hasFocus());
 }
 
@@ -264,6 +267,13 @@ void LoansTest::repayment_data()
     QTest::newRow("repayment amount a lone point")
         << QStringList{loan} << u"1000.5"_s << false << u"."_s << u"请输入正确的金额！"_s
         << QStringList{loan};
+    QTest::newRow("repayment amount of 1000亿")
+        << QStringList{loan} << u"1000.5"_s << false << u"100000000000"_s << u"金额超出范围"_s
+        << QStringList{loan};
+    QTest::newRow("repaid sum beyond the limit")
+        << QStringList{u"2026-03-01|张三|1000.5|99999999999|-99999999998.5|借出|"_s} << u"1000.5"_s
+        << false << u"1"_s << u"字段“已还金额”的值“100000000000”：金额超出范围"_s
+        << QStringList{u"2026-03-01|张三|1000.5|99999999999|-99999999998.5|借出|"_s};
     QTest::newRow("repaid Null counts as 0")
         << QStringList{u"2026-03-01|张三|1000.5|||借出|"_s} << u"1000.5"_s << false << u"200"_s
         << QString() << QStringList{repaid};
@@ -301,7 +311,7 @@ void LoansTest::repayment()
     QCOMPARE(folder.lockByte(), 0);
     QVERIFY(repaymentBox(w)->isChecked());
     QCOMPARE(w.text(9)->text().isEmpty(), message.isEmpty() || payment.isEmpty());
-    if (message == u"请输入正确的金额！"_s)
+    if (message == u"请输入正确的金额！"_s || message == u"金额超出范围"_s)
         QVERIFY(w.text(9)->hasFocus());
 }
 
@@ -385,6 +395,24 @@ void LoansTest::rowSelection()
     QVERIFY(repaymentBox(w)->isChecked());
     QCOMPARE(w.text(9)->text(), u"5"_s);
     QVERIFY(w.host.shown().isEmpty());
+}
+
+// The loans table goes away under the open grid (a restore, another program): picking a row
+// whose loan was not read yet says why and copies nothing.
+void LoansTest::rowSelectionWhenTheLoansCannotBeRead()
+{
+    ProgramFolder folder;
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << u"2026-01-02|张三|%1|0|%1|借出|"_s.arg(i + 1);
+    storeLoans(folder, many);
+    Window w(folder);
+    folder.execMain(u"DROP TABLE 借贷表"_s);
+    w.grid(2)->view()->setCurrentIndex(w.grid(2)->model()->index(299, 0));
+    QCOMPARE(w.host.shown().size(), 1);
+    QVERIFY(w.host.shown().first().text.contains(u"借贷表"_s));
+    QVERIFY(w.text(4)->text().isEmpty());
+    QVERIFY(!w.host.programEnded());
 }
 
 void LoansTest::columnValues()

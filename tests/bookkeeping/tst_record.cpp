@@ -40,10 +40,14 @@ private slots:
     void saveRefusesACategoryDeletedSinceTheCheck();
     void gridEditRecounts();
     void keyboardOnly();
-    void closeMovesStagedRows();
+    void closeTransfer_data();
+    void closeTransfer();
     void closeWithNothingStagedTouchesNothing();
     void rowsLeftByAnEarlierRun();
-    void stagedRowWithoutDateIsKept();
+    void keptRowsShowAtTheNextOpen_data();
+    void keptRowsShowAtTheNextOpen();
+    void deleteStagedRows_data();
+    void deleteStagedRows();
     void calculator_data();
     void calculator();
 };
@@ -189,6 +193,8 @@ void RecordTest::saveAmount_data()
     QTest::newRow("zero") << u"0"_s << u"0"_s << QString();
     QTest::newRow("lone point") << u"."_s << QString() << u"请输入正确的金额！"_s;
     QTest::newRow("too large") << u"99999999999999999999"_s << QString() << u"请输入正确的金额！"_s;
+    QTest::newRow("largest") << u"99999999999.9999"_s << u"99999999999.9999"_s << QString();
+    QTest::newRow("1000亿") << u"100000000000"_s << QString() << u"金额超出范围"_s;
     QTest::newRow("empty") << QString() << QString() << u"请输入数据！"_s;
 }
 
@@ -309,21 +315,74 @@ void RecordTest::keyboardOnly()
     QVERIFY(rows(folder, u"临时表"_s).isEmpty());
 }
 
-void RecordTest::closeMovesStagedRows()
+void RecordTest::closeTransfer_data()
 {
+    QTest::addColumn<QStringList>("stored"); // value lists of 收支表 before
+    QTest::addColumn<QStringList>("staged"); // value lists of 临时表
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QString>("question"); // "" when none is asked
+    QTest::addColumn<QStringList>("after");
+
+    const QString coffee = u"'2026-03-14', '咖啡', 3, '', '支出'"_s;
+    const QString lunch = u"'2026-03-15', '餐饮', 12.5, '午餐', '支出'"_s;
+    const QString ask = u"有 %1 条记录与收支表中已有的记录相同（日期、分项、金额相同），"
+                        u"按重复记录处理，没有存入：\r%2。\r要仍然存入吗？"_s;
+    QTest::newRow("no duplicate: nothing asked")
+        << QStringList{u"'2026-03-15', '餐饮', 12.5, '早餐', '支出'"_s}
+        << QStringList{lunch, u"'2026-03-15', '工资', 8000, NULL, '收入'"_s} << Host::Answer::No
+        << QString()
+        << QStringList{u"2026-03-15|餐饮|12.5|早餐|支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s,
+                       u"2026-03-15|工资|8000||收入"_s};
+    QTest::newRow("a second coffee, No: taken for a duplicate")
+        << QStringList{coffee} << QStringList{coffee, lunch} << Host::Answer::No
+        << ask.arg(u"1"_s, u"2026/3/14 咖啡 3"_s)
+        << QStringList{u"2026-03-14|咖啡|3||支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s};
+    QTest::newRow("a second coffee, Yes: stored too")
+        << QStringList{coffee} << QStringList{coffee, lunch} << Host::Answer::Yes
+        << ask.arg(u"1"_s, u"2026/3/14 咖啡 3"_s)
+        << QStringList{u"2026-03-14|咖啡|3||支出"_s, u"2026-03-14|咖啡|3||支出"_s,
+                       u"2026-03-15|餐饮|12.5|午餐|支出"_s};
+    QStringList six, sixAfter, fiveListed;
+    for (int i = 1; i <= 6; ++i) {
+        six << u"'2026-03-1%1', '餐饮', %1.5, '早餐', '支出'"_s.arg(i);
+        sixAfter << u"2026-03-1%1|餐饮|%1.5|早餐|支出"_s.arg(i);
+        if (i <= 5)
+            fiveListed << u"2026/3/1%1 餐饮 %1.5 早餐"_s.arg(i);
+    }
+    QTest::newRow("six duplicates: five listed")
+        << six << six << Host::Answer::No << ask.arg(u"6"_s, fiveListed.join(u'\r') + u"\r等"_s)
+        << sixAfter;
+}
+
+void RecordTest::closeTransfer()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, staged);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, after);
     ProgramFolder folder;
-    folder.execMain(u"INSERT INTO 收支表 VALUES ('2026-03-15', '餐饮', 12.5, '早餐', '支出')"_s);
+    for (const QString &values : stored)
+        folder.execMain(u"INSERT INTO 收支表 VALUES (%1)"_s.arg(values));
+    for (const QString &values : staged)
+        folder.execMain(u"INSERT INTO 临时表 VALUES (%1)"_s.arg(values));
     Window w(folder);
-    w.stage(u"餐饮"_s, u"12.5"_s, u"早餐"_s);
-    w.stage(u"餐饮"_s, u"12.5"_s, u"午餐"_s);
-    w.stage(u"工资"_s, u"8000"_s);
+    w.host.answerNext(answer);
+    // While the question shows, nothing has been moved yet.
+    QStringList stagedAtQuestion;
+    w.host.onNextMessage(
+        [&](const ScriptedHost::Shown &) { stagedAtQuestion = rows(folder, u"临时表"_s); });
     w.close();
-    QCOMPARE(rows(folder, u"收支表"_s),
-             (QStringList{u"2026-03-15|餐饮|12.5|早餐|支出"_s, u"2026-03-15|餐饮|12.5|午餐|支出"_s,
-                          u"2026-03-15|工资|8000||收入"_s}));
+    if (question.isEmpty()) {
+        QVERIFY(w.host.shown().isEmpty());
+    } else {
+        QCOMPARE(w.host.shownTexts(), QStringList{question});
+        QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+        QCOMPARE(stagedAtQuestion.size(), staged.size());
+    }
+    QCOMPARE(rows(folder, u"收支表"_s), after);
     QVERIFY(rows(folder, u"临时表"_s).isEmpty());
     QCOMPARE(folder.lockByte(), 0);
-    QVERIFY(w.host.shown().isEmpty());
 }
 
 void RecordTest::closeWithNothingStagedTouchesNothing()
@@ -340,7 +399,9 @@ void RecordTest::rowsLeftByAnEarlierRun()
     ProgramFolder folder;
     folder.execMain(u"INSERT INTO 临时表 VALUES ('2026-03-14', '工资', 100, NULL, '收入')"_s);
     Window w(folder);
-    QVERIFY(!w.grid(1)->model());
+    QVERIFY(w.grid(1)->model());
+    QCOMPARE(w.grid(1)->model()->rowCount(), 1);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 0 元    收入总额： 100 元"_s);
     w.stage(u"餐饮"_s, u"1"_s);
     QCOMPARE(w.grid(1)->caption(), u"支出总额： 1 元    收入总额： 100 元"_s);
     QCOMPARE(w.grid(1)->model()->rowCount(), 2);
@@ -348,17 +409,110 @@ void RecordTest::rowsLeftByAnEarlierRun()
     QCOMPARE(rows(folder, u"收支表"_s).size(), 2);
 }
 
-void RecordTest::stagedRowWithoutDateIsKept()
+void RecordTest::keptRowsShowAtTheNextOpen_data()
 {
+    QTest::addColumn<QString>("incomplete"); // values of a staged row that cannot be stored
+    QTest::newRow("no date") << u"NULL, '工资', 100, NULL, '收入'"_s;
+    QTest::newRow("no amount") << u"'2026-03-14', '工资', NULL, NULL, '收入'"_s;
+    QTest::newRow("amount that is not money") << u"'2026-03-14', '工资', 'abc', NULL, '收入'"_s;
+}
+
+// A staged row without a date or an amount is no entry: the close keeps it and says so, and
+// the next open shows it in the grid, where it can be corrected and then stored.
+void RecordTest::keptRowsShowAtTheNextOpen()
+{
+    QFETCH(QString, incomplete);
     ProgramFolder folder;
-    folder.execMain(u"INSERT INTO 临时表 VALUES (NULL, '工资', 100, NULL, '收入')"_s);
-    Window w(folder);
-    w.stage(u"餐饮"_s, u"1"_s);
-    w.close();
+    folder.execMain(u"INSERT INTO 临时表 VALUES (%1)"_s.arg(incomplete));
+    {
+        Window w(folder);
+        w.stage(u"餐饮"_s, u"1"_s);
+        w.close();
+        QCOMPARE(w.host.shown().size(), 1);
+        QVERIFY(w.host.shown().first().text.startsWith(u"有 1 条暂存的记录缺少有效的日期或金额"_s));
+    }
     QCOMPARE(rows(folder, u"收支表"_s), QStringList{u"2026-03-15|餐饮|1||支出"_s});
     QCOMPARE(rows(folder, u"临时表"_s).size(), 1);
-    QCOMPARE(w.host.shown().size(), 1);
-    QVERIFY(w.host.shown().first().text.startsWith(u"有 1 条暂存的记录缺少有效的日期或金额"_s));
+
+    // The next open shows the row; closed unchanged, it is kept again, never stored or doubled.
+    {
+        Window w(folder);
+        QVERIFY(w.grid(1)->model());
+        QCOMPARE(w.grid(1)->model()->rowCount(), 1);
+        QCOMPARE(w.grid(1)->model()->index(0, 1).data().toString(), u"工资"_s);
+        QVERIFY(w.grid(1)->caption().startsWith(u"支出总额： 0 元    收入总额："_s));
+        w.close();
+        QCOMPARE(w.host.shown().size(), 1);
+    }
+    QCOMPARE(rows(folder, u"临时表"_s).size(), 1);
+
+    // Corrected in the grid, it is stored at the close.
+    Window w(folder);
+    QAbstractItemModel *model = w.grid(1)->model();
+    model->setData(model->index(0, 0), u"2026/3/14"_s, Qt::EditRole);
+    model->setData(model->index(0, 2), u"100"_s, Qt::EditRole);
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： 0 元    收入总额： 100 元"_s);
+    w.close();
+    QVERIFY(w.host.shown().isEmpty());
+    QCOMPARE(rows(folder, u"收支表"_s),
+             (QStringList{u"2026-03-15|餐饮|1||支出"_s, u"2026-03-14|工资|100||收入"_s}));
+    QVERIFY(rows(folder, u"临时表"_s).isEmpty());
+}
+
+void RecordTest::deleteStagedRows_data()
+{
+    QTest::addColumn<QList<int>>("selected"); // rows selected in the grid (none: the current one)
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("left"); // notes of the staged rows left
+    QTest::addColumn<QString>("expense");  // the expense total afterwards
+
+    QTest::newRow("two selected, Yes")
+        << QList<int>{0, 2} << Host::Answer::Yes << u"确定要删除选中的 2 条暂存记录吗？"_s
+        << QStringList{u"b"_s} << u"20"_s;
+    QTest::newRow("No deletes nothing")
+        << QList<int>{0, 1, 2} << Host::Answer::No << u"确定要删除选中的 3 条暂存记录吗？"_s
+        << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"321"_s;
+    QTest::newRow("nothing selected: the current row")
+        << QList<int>{} << Host::Answer::Yes << u"确定要删除选中的 1 条暂存记录吗？"_s
+        << QStringList{u"a"_s, u"c"_s} << u"301"_s;
+}
+
+void RecordTest::deleteStagedRows()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, left);
+    QFETCH(QString, expense);
+    ProgramFolder folder;
+    for (const auto &[note, amount] : {std::pair{u"a"_s, 1}, {u"b"_s, 20}, {u"c"_s, 300}})
+        folder.execMain(
+            u"INSERT INTO 临时表 VALUES ('2026-03-14', '餐饮', %1, '%2', '支出')"_s.arg(amount).arg(
+                note));
+    Window w(folder);
+    w.activate();
+    QTableView *view = w.grid(1)->view();
+    QVERIFY(view->model());
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0)); // a current row, nothing selected
+    view->selectionModel()->clearSelection();
+    for (int row : selected)
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.host.answerNext(answer);
+    QTest::keyClick(view, Qt::Key_Delete);
+
+    QCOMPARE(w.host.shownTexts(), QStringList{question});
+    QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+    QStringList notes;
+    for (const QString &row : rows(folder, u"临时表"_s))
+        notes << row.section(u'|', 3, 3);
+    QCOMPARE(notes, left);
+    QCOMPARE(w.grid(1)->model()->rowCount(), left.size());
+    QCOMPARE(w.grid(1)->caption(), u"支出总额： %1 元    收入总额： 0 元"_s.arg(expense));
+    QCOMPARE(folder.queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='临时表'"_s),
+             QString::number(left.size()));
 }
 
 void RecordTest::calculator_data()

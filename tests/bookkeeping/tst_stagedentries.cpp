@@ -52,7 +52,8 @@ private slots:
     void duplicateRule();
     void equalStagedRowsAreAllMoved();
     void movingAgainAddsNothing();
-    void rowsWithoutDateStayStaged();
+    void incompleteRowsStayStaged_data();
+    void incompleteRowsStayStaged();
     void totals_data();
     void totals();
 };
@@ -99,6 +100,8 @@ void StagedEntriesTest::duplicateRule()
     insert(*db, u"收支表"_s, stored);
     insert(*db, u"临时表"_s, staged);
 
+    // What the close asks about is exactly what the transfer would drop.
+    QCOMPARE(StagedEntries::alreadyStored(*db).size(), moved ? 0u : 1u);
     const auto outcome = StagedEntries::transfer(*db);
     QCOMPARE(outcome.moved, moved ? 1 : 0);
     QCOMPARE(outcome.alreadyStored, moved ? 0 : 1);
@@ -141,21 +144,36 @@ void StagedEntriesTest::movingAgainAddsNothing()
     QCOMPARE(count(*db, u"收支表"_s), 2);
 }
 
-void StagedEntriesTest::rowsWithoutDateStayStaged()
+void StagedEntriesTest::incompleteRowsStayStaged_data()
 {
+    QTest::addColumn<QString>("values"); // of the staged row that cannot be stored
+    QTest::newRow("no date") << u"NULL, '餐饮', 12.5, NULL, '支出'"_s;
+    QTest::newRow("no amount") << u"'2026-03-05', '餐饮', NULL, NULL, '支出'"_s;
+    QTest::newRow("text amount") << u"'2026-03-07', '餐饮', 'abc', NULL, '支出'"_s;
+    // Written by another tool: a day and an amount that no table of the program may hold.
+    QTest::newRow("day before 1900") << u"'1899-12-31', '餐饮', 1, NULL, '支出'"_s;
+    QTest::newRow("amount beyond the limit") << u"'2026-03-07', '餐饮', 1e11, NULL, '支出'"_s;
+}
+
+// A row without a date or an amount is no entry: it stays staged however often the window
+// closes, and is never taken for a duplicate either.
+void StagedEntriesTest::incompleteRowsStayStaged()
+{
+    QFETCH(QString, values);
     ProgramFolder folder;
     auto db = folder.openMain();
     insert(*db, u"临时表"_s, Row{});
-    Row noDate;
-    noDate.date.clear();
-    insert(*db, u"临时表"_s, noDate);
-    db->execute(u"INSERT INTO 临时表 VALUES ('2026-03-07', '餐饮', 'abc', NULL, '支出')"_s);
+    db->execute(u"INSERT INTO 临时表 VALUES (%1)"_s.arg(values));
+    db->execute(u"INSERT INTO 收支表 VALUES (%1)"_s.arg(values));
 
-    const auto outcome = StagedEntries::transfer(*db);
-    QCOMPARE(outcome.moved, 1);
-    QCOMPARE(outcome.kept, 2);
-    QCOMPARE(count(*db, u"收支表"_s), 1);
-    QCOMPARE(count(*db, u"临时表"_s), 2);
+    for (int close = 0; close < 2; ++close) {
+        QVERIFY(StagedEntries::alreadyStored(*db).empty());
+        const auto outcome = StagedEntries::transfer(*db);
+        QCOMPARE(outcome.moved, close == 0 ? 1 : 0);
+        QCOMPARE(outcome.kept, 1);
+    }
+    QCOMPARE(count(*db, u"收支表"_s), 2);
+    QCOMPARE(count(*db, u"临时表"_s), 1);
 }
 
 void StagedEntriesTest::totals_data()

@@ -1,6 +1,7 @@
 // The settings window: types, categories, the password and the backup folder.
 #include "DataGrid.h"
 #include "ProgramFolder.h"
+#include "SchemaVersion.h"
 #include "ScriptedHost.h"
 #include "Sql.h"
 #include "frmLogin.h"
@@ -373,9 +374,25 @@ namespace {
 void makeBackup(const QString &path, const QString &kind)
 {
     ProgramFolder source;
+    if (kind == u"an earlier version") {
+        source.useOldMainDb(u"v0"_s); // taken as it is: the next login brings it up to date
+        source.execMain(u"DELETE FROM 设置表"_s);
+    }
     source.execMain(u"INSERT INTO 设置表 VALUES ('backup', 'from the backup')"_s);
+    if (kind == u"a newer version")
+        source.execMain(u"PRAGMA user_version = %1"_s.arg(SchemaVersion::kNewest + 1));
+    if (kind == u"missing a newer table")
+        source.execMain(u"DROP TABLE 预算表"_s);
     if (kind == u"missing a table")
         source.execMain(u"DROP TABLE 借贷表"_s);
+    if (kind == u"missing columns") {
+        source.execMain(u"ALTER TABLE 借贷表 DROP COLUMN 清算情况"_s);
+        source.execMain(u"ALTER TABLE 收支表 RENAME COLUMN 备注 TO 说明"_s);
+    }
+    if (kind == u"a view for a table") {
+        source.execMain(u"DROP TABLE 收支类别"_s);
+        source.execMain(u"CREATE VIEW 收支类别 AS SELECT '收入' AS 收支类别"_s);
+    }
     QByteArray bytes = fileBytes(source.mainDb());
     if (kind == u"not ours")
         bytes = "PK\x03\x04 a spreadsheet";
@@ -390,7 +407,7 @@ void makeBackup(const QString &path, const QString &kind)
 
 void SettingTest::restoreFromBackup_data()
 {
-    QTest::addColumn<QString>("backup"); // good, not ours, damaged, missing a table, cancelled
+    QTest::addColumn<QString>("backup");       // good, cancelled, or what is wrong with it
     QTest::addColumn<QString>("backupFolder"); // set, none, missing
     QTest::addColumn<Host::Answer>("answer");
     QTest::addColumn<QString>("refusal"); // the start of the message that refuses the restore
@@ -407,6 +424,17 @@ void SettingTest::restoreFromBackup_data()
     QTest::newRow("damaged") << u"damaged"_s << set << Host::Answer::Yes << u"备份文件已损坏："_s;
     QTest::newRow("missing a table")
         << u"missing a table"_s << set << Host::Answer::Yes << u"备份文件缺少数据表（借贷表）："_s;
+    QTest::newRow("missing columns")
+        << u"missing columns"_s << set << Host::Answer::Yes
+        << u"备份文件的数据表缺少列（收支表.备注、借贷表.清算情况）："_s;
+    QTest::newRow("a view for a table") << u"a view for a table"_s << set << Host::Answer::Yes
+                                        << u"备份文件缺少数据表（收支类别）："_s;
+    QTest::newRow("an earlier version")
+        << u"an earlier version"_s << set << Host::Answer::Yes << QString();
+    QTest::newRow("a newer version") << u"a newer version"_s << set << Host::Answer::Yes
+                                     << u"数据库文件来自更新版本的程序，请升级本程序。"_s;
+    QTest::newRow("missing a newer table") << u"missing a newer table"_s << set << Host::Answer::Yes
+                                           << u"备份文件缺少数据表（预算表）："_s;
 }
 
 // "从备份恢复": the chosen file is checked, the user asked, the current database backed up, the
@@ -447,7 +475,8 @@ void SettingTest::restoreFromBackup()
     QCOMPARE(w.host.openFolders(), QStringList{hasFolder ? backups : folder.path()});
     QCOMPARE(fileBytes(chosen), chosenBytes); // the backup itself is never changed
 
-    const bool restores = backup == u"good" && answer == Host::Answer::Yes && refusal.isEmpty();
+    const bool restores = (backup == u"good" || backup == u"an earlier version") &&
+                          answer == Host::Answer::Yes && refusal.isEmpty();
     if (!restores) {
         if (!refusal.isEmpty()) {
             const QString refused = w.host.shownTexts().last(); // after the question, if asked

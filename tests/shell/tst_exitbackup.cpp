@@ -208,10 +208,10 @@ void ExitBackupTest::yesKeepsTheWindowUntilTheFolderIsSet()
 void ExitBackupTest::badFolder_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason"); // the line below the question; empty: no such line
+    QTest::addColumn<QString>("reason"); // why a folder that is there takes no backup
     QTest::newRow("missing") << u"missing"_s << QString();
     QTest::newRow("a file, not a folder") << u"file"_s << QString();
-    QTest::newRow("read-only") << u"readonly"_s << u"无法在备份文件夹中创建文件：文件系统只读"_s;
+    QTest::newRow("read-only") << u"readonly"_s << u"文件系统只读"_s;
 }
 
 void ExitBackupTest::badFolder()
@@ -235,9 +235,10 @@ void ExitBackupTest::badFolder()
     ScriptedHost host(folder.path());
     host.answerNext(Host::Answer::No);
     QCOMPARE(ExitBackup(host).run(), ExitBackup::Result::Ended);
-    const QString question = u"备份路径 "_s + target + u" 不存在，要重新设置吗？"_s;
     QCOMPARE(host.shownTexts(),
-             QStringList{reason.isEmpty() ? question : question + u'\n' + reason});
+             QStringList{reason.isEmpty()
+                             ? u"备份路径 "_s + target + u" 不存在，要重新设置吗？"_s
+                             : u"无法备份到 %1：%2。要重新设置吗？"_s.arg(target, reason)});
     QCOMPARE(host.shown()[0].buttons, Host::Buttons::YesNo);
     QVERIFY(host.programEnded());
     QCOMPARE(folder.lockByte(), 0);
@@ -263,8 +264,7 @@ void ExitBackupTest::fullFolder()
     host.answerNext(Host::Answer::No);
     ExitBackup(host).run();
     QCOMPARE(host.shownTexts(),
-             QStringList{u"备份路径 "_s + small.path() +
-                         u" 不存在，要重新设置吗？\n写入备份文件失败：磁盘已满"_s});
+             QStringList{u"无法备份到 "_s + small.path() + u"：磁盘已满。要重新设置吗？"_s});
     QCOMPARE(filesIn(small.path()), QStringList());
     QCOMPARE(folder.lockByte(), 0);
 }
@@ -297,8 +297,7 @@ void ExitBackupTest::fullDiskEverywhere()
     QCOMPARE(host.shown().size(), 2);
     QVERIFY2(host.shown()[0].text.startsWith(u"数据库压缩失败"_s),
              qPrintable(host.shown()[0].text));
-    QCOMPARE(host.shown()[1].text,
-             u"备份路径 "_s + backups + u" 不存在，要重新设置吗？\n写入备份文件失败：文件太大"_s);
+    QCOMPARE(host.shown()[1].text, u"无法备份到 "_s + backups + u"：文件太大。要重新设置吗？"_s);
     QVERIFY(host.programEnded());
     QCOMPARE(fileBytes(folder.mainDb()), before);
     QCOMPARE(filesIn(folder.path()), programFiles);

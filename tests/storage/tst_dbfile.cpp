@@ -1,8 +1,12 @@
-// The file format: the lock bytes, the jzdb VFS and how opening refuses bad files.
+// The file format: the lock bytes, the jzdb VFS and how opening refuses bad files; the paths a
+// file may have (connection texts, deep folders).
+#include "BackupCopy.h"
+#include "Compaction.h"
 #include "Connection.h"
 #include "DbFileHeader.h"
 #include "JzdbVfs.h"
 #include "ProgramFolder.h"
+#include "Restore.h"
 #include "StorageError.h"
 
 #include <QtTest>
@@ -20,6 +24,16 @@ void writeAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// A relative folder path of `characters` Chinese characters (three bytes each), in folder names
+// of at most 80 characters (a name may have 255 bytes).
+QString deepFolderName(int characters)
+{
+    QStringList names;
+    for (; characters > 0; characters -= 80)
+        names << QString(std::min(characters, 80), u'账');
+    return names.join(u'/');
+}
+
 } // namespace
 
 class DbFileTest : public QObject
@@ -35,6 +49,11 @@ private slots:
     void badFiles();
     void badStatements_data();
     void badStatements();
+    void connectionText_data();
+    void connectionText();
+    void folderWithSeparatorsOpens();
+    void deepFolder_data();
+    void deepFolder();
 };
 
 void DbFileTest::lockAndUnlockTouchOnlyTwoBytes()
@@ -166,6 +185,99 @@ void DbFileTest::badStatements()
         QVERIFY(!e.message().isEmpty());
     }
     QCOMPARE(folder.queryMain(u"SELECT count(*) FROM sqlite_master WHERE name='收支表'"_s), u"1"_s);
+}
+
+void DbFileTest::connectionText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path"); // empty: refused
+    const QString unusual[] = {u"/家;庭 账本/QMDB.MDB"_s, u"/a=b/QMDB.MDB"_s,
+                               u"/it's \"ours\"/QMDB.MDB"_s, u" /blanks at the ends/ "_s,
+                               u"/家;庭=账本 'x;' \";\"/QMDB.MDB"_s};
+    for (const QString &path : unusual) {
+        QTest::addRow("%s, data source last", qPrintable(path))
+            << ConnectionText::formA(path) << path;
+        QTest::addRow("%s, data source first", qPrintable(path))
+            << ConnectionText::formB(path) << path;
+    }
+    QTest::newRow("plain") << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/a/QMDB.MDB"_s
+                           << u"/a/QMDB.MDB"_s;
+    QTest::newRow("blanks around, other case")
+        << u" data source = /a/QMDB.MDB ; Provider=x"_s << u"/a/QMDB.MDB"_s;
+    QTest::newRow("single quotes")
+        << u"Provider=x;Data Source='/a/it''s;x.MDB';Mode=1"_s << u"/a/it's;x.MDB"_s;
+    QTest::newRow("a part without a key") << u"Provider=x;junk;Data Source=/a"_s << u"/a"_s;
+    QTest::newRow("no data source") << u"Provider=x;Persist Security Info=False"_s << QString();
+    QTest::newRow("quote not closed") << u"Provider=x;Data Source=\"/a;b"_s << QString();
+}
+
+// The path reaches the engine unchanged whatever it holds, in both orders of the keys.
+void DbFileTest::connectionText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    if (path.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(StorageError, ConnectionText::dataSource(text));
+    else
+        QCOMPARE(ConnectionText::dataSource(text), path);
+}
+
+void DbFileTest::folderWithSeparatorsOpens()
+{
+    ProgramFolder folder(true, u"家;庭 账本=1 'a'"_s);
+    for (const QString &text :
+         {ConnectionText::formA(folder.mainDb()), ConnectionText::formB(folder.mainDb())}) {
+        DbFileHeader::unlock(folder.mainDb());
+        const auto db = Connection::open(text);
+        DbFileHeader::lock(folder.mainDb());
+        QCOMPARE(db->path(), folder.mainDb());
+        Statement count = db->prepare(u"SELECT count(*) FROM 收支类别"_s);
+        QVERIFY(count.step());
+        QCOMPARE(count.int64(0), qint64(2));
+    }
+}
+
+void DbFileTest::deepFolder_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::newRow("160 characters, beyond the engine's 512 bytes") << 160;
+    QTest::newRow("near the system's limit of 4096 bytes") << 1300;
+}
+
+// A program folder far deeper than the engine's own names allow: the database is created and
+// written with its journal beside it, compacted, backed up and restored.
+void DbFileTest::deepFolder()
+{
+    QFETCH(int, characters);
+    ProgramFolder folder(true, deepFolderName(characters));
+    QVERIFY(QFileInfo::exists(folder.mainDb()));
+    const QString journal = folder.mainDb() + u"-journal"_s;
+    {
+        const auto db = folder.openMain();
+        Connection::Transaction transaction(*db);
+        for (int i = 0; i < 500; ++i)
+            db->execute(u"INSERT INTO 收支表 VALUES (#2026/1/2#, '餐饮', %1, '', '支出')"_s.arg(i));
+        db->execute(u"DELETE FROM 收支表 WHERE 收支金额 >= 10"_s);
+        QVERIFY(QFileInfo::exists(journal)); // beside the file, where a crash finds it
+        transaction.commit();
+    }
+    QVERIFY(!QFileInfo::exists(journal));
+
+    const qint64 before = QFileInfo(folder.mainDb()).size();
+    Compaction::compactAndReplace(*folder.openMain(), folder.mainDb(), folder.file(u"QMBB.MDB"_s));
+    QVERIFY(QFileInfo(folder.mainDb()).size() < before);
+    QCOMPARE(folder.lockByte(), 0);
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"10"_s);
+
+    const QString backups = folder.file(u"备份"_s);
+    QVERIFY(QDir().mkpath(backups));
+    const QString backup = BackupCopy::make(folder.mainDb(), backups, u"20260102_080000"_s);
+    QCOMPARE(fileBytes(backup), fileBytes(folder.mainDb()));
+
+    folder.execMain(u"DELETE FROM 收支表"_s);
+    Restore::Candidate(backup, folder.mainDb()).putInPlace();
+    QCOMPARE(fileBytes(folder.mainDb()), fileBytes(backup));
+    QCOMPARE(folder.queryMain(u"SELECT count(*) FROM 收支表"_s), u"10"_s);
 }
 
 QTEST_GUILESS_MAIN(DbFileTest)

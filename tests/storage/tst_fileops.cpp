@@ -317,6 +317,7 @@ void FileOpsTest::engineReasons_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("read-only database") << u"readonly"_s << u"数据库文件只读"_s;
     QTest::newRow("another program writes") << u"busy"_s << u"数据库正被其他程序使用"_s;
+    QTest::newRow("a sum of amounts beyond 64 bits") << u"overflow"_s << u"金额超出范围"_s;
     QTest::newRow("rare: the engine's text in brackets")
         << u"statement"_s << u"SQL错误（no such table: 没有的表）"_s;
 }
@@ -339,6 +340,11 @@ void FileOpsTest::engineReasons()
         RawDb other(path, SQLITE_OPEN_READWRITE);
         QCOMPARE(other.exec("INSERT INTO t VALUES (1)") & 0xff, SQLITE_BUSY);
         QCOMPARE(StorageError::engineReason(other.db), reason);
+    } else if (failure == u"overflow") {
+        QCOMPARE(writer.exec("INSERT INTO t VALUES (9223372036854775807), (1)"), SQLITE_OK);
+        QCOMPARE(writer.exec("SELECT sum(x) FROM t"), SQLITE_ERROR);
+        QCOMPARE(StorageError::engineReason(writer.db), reason);
+        QCOMPARE(StorageError::fromEngine(writer.db, u"执行SQL语句失败"_s).message(), reason);
     } else {
         QVERIFY(writer.exec("SELECT * FROM 没有的表") != SQLITE_OK);
         QCOMPARE(StorageError::engineReason(writer.db), reason);

@@ -38,6 +38,14 @@ void MoneyTest::parse_data()
         << u"-922337203685477.5807"_s << true << -std::numeric_limits<qint64>::max();
     QTest::newRow("below minimum") << u"-922337203685477.5808"_s << false << qint64(0);
     QTest::newRow("grouping") << u"1,234.5"_s << true << qint64(12345000);
+    QTest::newRow("grouped millions") << u"-1,234,567.5"_s << true << qint64(-12345675000);
+    QTest::newRow("a comma as decimal point") << u"1,5"_s << false << qint64(0);
+    QTest::newRow("a comma before cents") << u"12,50"_s << false << qint64(0);
+    QTest::newRow("commas between single digits") << u"1,2,3"_s << false << qint64(0);
+    QTest::newRow("first group of four") << u"1234,567"_s << false << qint64(0);
+    QTest::newRow("last group of four") << u"1,234,5678"_s << false << qint64(0);
+    QTest::newRow("two commas") << u"1,,234"_s << false << qint64(0);
+    QTest::newRow("comma in the fraction") << u"1.234,5"_s << false << qint64(0);
     QTest::newRow("empty") << QString() << false << qint64(0);
     QTest::newRow("lone point") << u"."_s << false << qint64(0);
     QTest::newRow("two points") << u"1.2.3"_s << false << qint64(0);

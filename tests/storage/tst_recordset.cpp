@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DataControl.h"
 #include "DbFileHeader.h"
+#include "FieldCodec.h"
 #include "FileOps.h"
 #include "Money.h"
 #include "ProgramFolder.h"
@@ -53,7 +54,12 @@ private slots:
     void editIsSavedWhenMoving();
     void cancelUpdateDiscards();
     void deleteWhileWalking();
+    void deleteRows_data();
+    void deleteRows();
+    void deleteRowsAllOrNone();
     void refusedValueWritesNothing();
+    void valuesATableMayHold_data();
+    void valuesATableMayHold();
     void largeTableIsPagedIn_data();
     void largeTableIsPagedIn();
     void rowsDeletedElsewhere();
@@ -202,6 +208,58 @@ void RecordsetTest::deleteWhileWalking()
     QCOMPARE(folder_->queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='临时表'"_s), u"0"_s);
 }
 
+void RecordsetTest::deleteRows_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("left"); // remarks of the rows left, in order
+    QTest::addColumn<QString>("current");  // the current row's remark afterwards ("" at the end)
+    QTest::newRow("two, in any order")
+        << QList<int>{3, 1} << QStringList{u"r0"_s, u"r2"_s, u"r4"_s, u"a"_s} << u"r2"_s;
+    QTest::newRow("a row added through the recordset")
+        << QList<int>{5} << QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s} << QString();
+    QTest::newRow("stored and added, twice named, and outside the rows")
+        << QList<int>{4, 5, 4, -1, 6} << QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s}
+        << QString();
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5} << QStringList() << QString();
+    QTest::newRow("none") << QList<int>{}
+                          << QStringList{u"r0"_s, u"r1"_s, u"r2"_s, u"r3"_s, u"r4"_s, u"a"_s}
+                          << u"a"_s;
+}
+
+void RecordsetTest::deleteRows()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, left);
+    QFETCH(QString, current);
+    fillEntries(*db_, 5, u"临时表"_s);
+    const auto rs = Recordset::open(db_, u"临时表"_s);
+    rs->addNew();
+    rs->setValue(u"备注"_s, u"a"_s);
+    rs->update();
+
+    rs->deleteRows(rows);
+    QStringList remarks;
+    for (int r = 0; r < rs->recordCount(); ++r)
+        remarks << rs->valueAt(r, 3).toString();
+    QCOMPARE(remarks, left);
+    QCOMPARE(rs->isEof() ? QString() : rs->value(3).toString(), current);
+    QCOMPARE(folder_->queryMain(u"SELECT group_concat(备注, ',') FROM 临时表"_s), left.join(u','));
+    QCOMPARE(folder_->queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='临时表'"_s),
+             QString::number(left.size()));
+}
+
+void RecordsetTest::deleteRowsAllOrNone()
+{
+    fillEntries(*db_, 5, u"临时表"_s);
+    db_->execute(u"CREATE TRIGGER keep BEFORE DELETE ON 临时表 WHEN old.备注 = 'r3' "
+                 u"BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    const auto rs = Recordset::open(db_, u"临时表"_s);
+    QVERIFY_THROWS_EXCEPTION(StorageError, rs->deleteRows({1, 3}));
+    QCOMPARE(rs->recordCount(), 5);
+    QCOMPARE(rs->valueAt(1, 3).toString(), u"r1"_s);
+    QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 临时表"_s), u"5"_s);
+}
+
 void RecordsetTest::refusedValueWritesNothing()
 {
     const auto rs = Recordset::open(db_, u"收支表"_s);
@@ -210,6 +268,71 @@ void RecordsetTest::refusedValueWritesNothing()
     QVERIFY_THROWS_EXCEPTION(StorageError, rs->setValue(u"收支金额"_s, u"12..5"_s));
     QVERIFY_THROWS_EXCEPTION(StorageError, rs->setValue(u"收支日期"_s, u"2024/2/30"_s));
     rs->cancelUpdate();
+    QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
+}
+
+void RecordsetTest::valuesATableMayHold_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("outcome"); // the stored value as shown, or the refusal
+    const QString date = u"收支日期"_s, amount = u"收支金额"_s;
+    const QString dateRange = u"日期超出范围（1900/1/1 至 9999/12/31）"_s;
+    const QString amountRange = u"金额超出范围"_s;
+    QTest::newRow("first day") << date << QVariant(QDate(1900, 1, 1)) << u"1900/1/1"_s;
+    QTest::newRow("last day") << date << QVariant(QDate(9999, 12, 31)) << u"9999/12/31"_s;
+    QTest::newRow("day before the first") << date << QVariant(QDate(1899, 12, 31)) << dateRange;
+    QTest::newRow("year 1") << date << QVariant(QDate(1, 1, 1)) << dateRange;
+    QTest::newRow("year 10000") << date << QVariant(QDate(10000, 1, 1)) << dateRange;
+    QTest::newRow("typed day before the first") << date << QVariant(u"1899/12/31"_s) << dateRange;
+    QTest::newRow("largest amount")
+        << amount << QVariant::fromValue(money("99999999999.9999")) << u"99999999999.9999"_s;
+    QTest::newRow("smallest amount")
+        << amount << QVariant::fromValue(money("-99999999999.9999")) << u"-99999999999.9999"_s;
+    QTest::newRow("1000亿") << amount << QVariant::fromValue(money("100000000000")) << amountRange;
+    QTest::newRow("minus 1000亿") << amount << QVariant::fromValue(money("-100000000000"))
+                                  << amountRange;
+    QTest::newRow("typed 1000亿") << amount << QVariant(u"100000000000"_s) << amountRange;
+    QTest::newRow("a double beyond") << amount << QVariant(1e14) << amountRange;
+}
+
+// What no table may hold is refused by a recordset (grid edits) and, as the last guard, by any
+// statement it is bound to; the table stays as it was. The edges are stored exactly.
+void RecordsetTest::valuesATableMayHold()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, outcome);
+    const bool refused = outcome.contains(u"超出范围"_s);
+    const auto rs = Recordset::open(db_, u"收支表"_s);
+    rs->addNew();
+    rs->setValue(u"内容分类"_s, u"餐饮"_s);
+    if (!refused) {
+        rs->setValue(field, value);
+        rs->update();
+        const FieldType type = field == u"收支日期"_s ? FieldType::Date : FieldType::Currency;
+        QCOMPARE(folder_->rowsMain(u"SELECT %1 FROM 收支表"_s.arg(field), {type}),
+                 QStringList{outcome});
+        return;
+    }
+    try {
+        rs->setValue(field, value);
+        QFAIL("the recordset took the value");
+    } catch (const StorageError &e) {
+        QVERIFY2(e.message().contains(outcome), qPrintable(e.message()));
+    }
+    rs->cancelUpdate();
+    if (value.userType() == QMetaType::QDate || value.userType() == qMetaTypeId<Money>()) {
+        Statement insert =
+            db_->prepare(u"INSERT INTO 收支表 (内容分类, %1) VALUES ('餐饮', ?)"_s.arg(field));
+        try {
+            insert.bind(1, value);
+            insert.run();
+            QFAIL("the statement took the value");
+        } catch (const StorageError &e) {
+            QVERIFY2(e.message().startsWith(outcome), qPrintable(e.message()));
+        }
+    }
     QCOMPARE(folder_->queryMain(u"SELECT count(*) FROM 收支表"_s), u"0"_s);
 }
 

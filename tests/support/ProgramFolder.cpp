@@ -14,8 +14,10 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-ProgramFolder::ProgramFolder(bool withDatabases)
+ProgramFolder::ProgramFolder(bool withDatabases, const QString &below)
+    : path_(below.isEmpty() ? dir_.path() : dir_.filePath(below))
 {
+    QDir().mkpath(path_);
     if (withDatabases) {
         Schema::createMainDatabase(mainDb());
         Schema::createStagingDatabase(stagingDb());

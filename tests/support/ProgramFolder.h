@@ -19,9 +19,11 @@ QByteArray fileBytes(const QString &path);
 class ProgramFolder
 {
 public:
-    explicit ProgramFolder(bool withDatabases = true);
+    // `below`: a relative path under the temporary folder (made here) to serve as the program
+    // folder, for folder names with unusual characters or deep folders.
+    explicit ProgramFolder(bool withDatabases = true, const QString &below = QString());
 
-    QString path() const { return dir_.path(); }
+    QString path() const { return path_; }
     // Puts a copy of QMDB.MDB as an earlier version of the program left it in place (the
     // fixture of tests/data/<version>: its initdb plus a few rows) and returns its path.
     QString useOldMainDb(const QString &version) const;
@@ -43,4 +45,5 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString path_;
 };

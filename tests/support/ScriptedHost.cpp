@@ -29,8 +29,10 @@ Host::Answer ScriptedHost::messageBox(const QString &text, const QString &title,
     return answers_.dequeue();
 }
 
-std::optional<QString> ScriptedHost::saveFileName(QWidget *)
+std::optional<QString> ScriptedHost::saveFileName(QWidget *, const QString &filter,
+                                                  const QString &defaultSuffix)
 {
+    saveDialogs_ << SaveDialog{filter, defaultSuffix};
     return saveNames_.isEmpty() ? std::nullopt : saveNames_.dequeue();
 }
 

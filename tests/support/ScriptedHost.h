@@ -19,6 +19,12 @@ public:
         QString title;
         Buttons buttons;
     };
+    // What a save dialog was opened with.
+    struct SaveDialog
+    {
+        QString filter;
+        QString defaultSuffix;
+    };
 
     explicit ScriptedHost(const QString &programFolder = QString());
 
@@ -43,13 +49,16 @@ public:
     int unanswered() const { return unanswered_; }
     const QStringList &openedDocuments() const { return opened_; }
     const QStringList &folderPrompts() const { return folderPrompts_; }
+    const QList<SaveDialog> &saveDialogs() const { return saveDialogs_; }
     // The folders the open dialogs started in.
     const QStringList &openFolders() const { return openFolders_; }
     int calculatorStarts() const { return calculatorStarts_; }
     bool programEnded() const { return endCount_ > 0; }
     int endCount() const { return endCount_; }
 
-    std::optional<QString> saveFileName(QWidget *owner) override;
+    // The queued name as it is: a dialog that added no suffix and asked nothing.
+    std::optional<QString> saveFileName(QWidget *owner, const QString &filter,
+                                        const QString &defaultSuffix) override;
     std::optional<QString> openFileName(QWidget *owner, const QString &folder,
                                         const QString &filter) override;
     std::optional<QString> browseForFolder(QWidget *owner, const QString &prompt) override;
@@ -75,6 +84,7 @@ private:
     QList<Shown> shown_;
     QStringList opened_;
     QStringList folderPrompts_;
+    QList<SaveDialog> saveDialogs_;
     QStringList openFolders_;
     QDateTime now_;
     QString programFolder_;

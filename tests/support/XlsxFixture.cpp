@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace XlsxFixture {
 
-void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries,
+              const QHash<QString, qint64> &declaredSizes)
 {
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -18,10 +19,19 @@ void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entr
     for (const auto &[name, content] : entries) {
         zip_fileinfo info = {};
         const QByteArray entry = name.toUtf8();
-        if (zipOpenNewFileInZip64(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) != ZIP_OK ||
-            zipWriteInFileInZip(zip, content.constData(), unsigned(content.size())) != ZIP_OK ||
-            zipCloseFileInZip(zip) != ZIP_OK)
+        const bool forged = declaredSizes.contains(name);
+        // A forged entry is written raw (stored) so that its sizes can be given on closing.
+        const bool written =
+            zipOpenNewFileInZip2_64(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    forged ? 0 : Z_DEFLATED, forged ? 0 : Z_DEFAULT_COMPRESSION,
+                                    forged, forged) == ZIP_OK &&
+            zipWriteInFileInZip(zip, content.constData(), unsigned(content.size())) == ZIP_OK &&
+            (forged ? zipCloseFileInZipRaw64(
+                          zip, ZPOS64_T(declaredSizes.value(name)),
+                          crc32(0, reinterpret_cast<const Bytef *>(content.constData()),
+                                uInt(content.size())))
+                    : zipCloseFileInZip(zip)) == ZIP_OK;
+        if (!written)
             throw std::runtime_error("cannot write the zip fixture");
     }
     zipClose(zip, nullptr);
@@ -82,12 +92,15 @@ void writeXlsx(const QString &path, const Parts &parts)
     }
     add(u"book/_rels/main.xml.rels"_s, rels + u"</Relationships>"_s);
     add(u"book/sheets/first.xml"_s,
-        u"<worksheet xmlns=\"%1\"><sheetData>%2</sheetData>%3"
-        u"</worksheet>"_s.arg(ns, parts.sheetData, parts.afterSheetData));
+        u"%1<worksheet xmlns=\"%2\"><sheetData>%3</sheetData>%4"
+        u"</worksheet>"_s.arg(parts.sheetProlog, ns, parts.sheetData, parts.afterSheetData));
     add(u"book/sheets/second.xml"_s,
         u"<worksheet xmlns=\"%1\"><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>第二张"
         u"</t></is></c></row></sheetData></worksheet>"_s.arg(ns));
-    writeZip(path, entries);
+    QHash<QString, qint64> declared;
+    if (parts.declaredSheetSize)
+        declared.insert(u"book/sheets/first.xml"_s, parts.declaredSheetSize);
+    writeZip(path, entries, declared);
 }
 
 } // namespace XlsxFixture

@@ -134,6 +134,8 @@ private slots:
     void stagesEachLayout();
     void categoryMap_data();
     void categoryMap();
+    void mapNotes_data();
+    void mapNotes();
     void refusesBadBillsAndMaps_data();
     void refusesBadBillsAndMaps();
     void dryRunStagesNothing();
@@ -237,6 +239,38 @@ void BillTest::categoryMap()
     QCOMPARE(map.categoryFor(Direction(direction), transactionClass, counterparty, item), category);
 }
 
+void BillTest::mapNotes_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("map");
+    QTest::addColumn<QString>("note"); // %1: the map file; "" for no note
+    const QString fallbacks = u"支出都记为“其他支出”，收入都记为“其他收入”"_s;
+    QTest::newRow("no map file") << false << QByteArray() << u"没有找到分类表 %1："_s + fallbacks;
+    QTest::newRow("empty map file") << true << QByteArray() << u"分类表 %1 是空的："_s + fallbacks;
+    QTest::newRow("header only, with BOM")
+        << true << QByteArray("\xEF\xBB\xBF匹配,内容分类\n") << u"分类表 %1 是空的："_s + fallbacks;
+    QTest::newRow("blank lines") << true << QByteArray("\n\r\n")
+                                 << u"分类表 %1 是空的："_s + fallbacks;
+    QTest::newRow("one line") << true << QByteArray("匹配,内容分类\n星巴克,餐饮\n") << QString();
+}
+
+// A map that maps nothing says so: every row then goes to the fallback categories.
+void BillTest::mapNotes()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, map);
+    QFETCH(QString, note);
+    BillFolder folder;
+    const QString path = folder.file(u"账单分类.csv"_s);
+    QFile::remove(path);
+    if (present)
+        writeBytes(path, map);
+    QStringList notes;
+    CategoryMap::ofProgramFolder(folder.path(), notes);
+    QCOMPARE(notes, note.isEmpty() ? QStringList()
+                                   : QStringList{note.arg(QDir::toNativeSeparators(path))});
+}
+
 void BillTest::refusesBadBillsAndMaps_data()
 {
     QTest::addColumn<QByteArray>("bill");
@@ -318,7 +352,9 @@ void BillTest::billReachesTheEntriesOnceThroughTheImport()
         frmRecord record(host);
         record.Form_Load();
         record.findChild<QPushButton *>(u"Command2"_s)->click();
-        QCOMPARE(host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+        QCOMPARE(host.shownTexts(),
+                 QStringList{round == 0 ? u"数据导入完毕！"_s
+                                        : u"数据导入完毕！\r跳过重复记录 5 条。"_s});
         QCOMPARE(tableLines(folder.openMain(), u"收支表"_s), expected); // nothing doubled
     }
 }

@@ -111,6 +111,23 @@ QByteArray otherToolWorkbook()
     return xlsxBytes(parts);
 }
 
+// An entries workbook whose rows hold date cells (serials with a date style) and amounts, as
+// "serial|amount" with the amount a number cell.
+QByteArray dateCellWorkbook(const QStringList &rows)
+{
+    XlsxFixture::Parts parts;
+    parts.cellStyles = {0, 14};
+    parts.sheetData = u"<row r=\"1\"><c t=\"inlineStr\"><is><t>收支日期</t></is></c>"
+                      u"<c t=\"inlineStr\"><is><t>内容分类</t></is></c>"
+                      u"<c t=\"inlineStr\"><is><t>收支金额</t></is></c></row>"_s;
+    for (const QString &row : rows) {
+        const QStringList cells = row.split(u'|');
+        parts.sheetData += u"<row><c s=\"1\"><v>%1</v></c><c t=\"inlineStr\"><is><t>餐饮</t></is>"
+                           u"</c><c><v>%2</v></c></row>"_s.arg(cells[0], cells[1]);
+    }
+    return xlsxBytes(parts);
+}
+
 const char kEntriesCsv[] = "收支日期,内容分类,收支金额,备注\n"
                            "2024/1/5,餐饮,12.5,it's 午饭\n"
                            "2024-01-06,交通,\"1,200\",\n"
@@ -129,6 +146,7 @@ private slots:
     void refusesBadInput_data();
     void refusesBadInput();
     void refusesTheLastOf100000Rows();
+    void stagesTheFirstAndLastDayAndTheLargestAmounts();
     void replacesTheRowsAndKeepsTheCounter();
     void exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew_data();
     void exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew();
@@ -195,12 +213,36 @@ void StageTest::refusesBadInput_data()
     QTest::newRow("unparseable date")
         << entries << u"c.csv"_s << head + "2024/1/5,餐饮,1,\n2024/2/30,餐饮,1,\n"
         << QStringList{u"第 3 行 A 列（收支日期）"_s, u"“2024/2/30”不是日期"_s};
+    QTest::newRow("text date before 1900")
+        << entries << u"c.csv"_s << head + "0970-01-24,餐饮,1,\n"
+        << QStringList{u"第 2 行 A 列（收支日期）：“0970-01-24”不是日期"_s};
+    QTest::newRow("date cell beyond 9999")
+        << entries << u"d.xlsx"_s << dateCellWorkbook({u"45296|1"_s, u"2958466|1"_s})
+        << QStringList{u"第 3 行 A 列（收支日期）：单元格是日期格式的数字 2958466，不是日期"_s};
+    QTest::newRow("phone number in a date cell")
+        << entries << u"d.xlsx"_s << dateCellWorkbook({u"13912345678|1"_s})
+        << QStringList{u"第 2 行 A 列（收支日期）：单元格是日期格式的数字 13912345678，不是日期"_s};
+    QTest::newRow("date cell 60, the 1900-02-29 that never was")
+        << entries << u"d.xlsx"_s << dateCellWorkbook({u"60|1"_s})
+        << QStringList{u"第 2 行 A 列（收支日期）"_s, u"不是日期"_s};
     QTest::newRow("unparseable amount")
         << entries << u"c.csv"_s << head + "2024/1/5,餐饮,1.2.3,\n"
         << QStringList{u"第 2 行 C 列（收支金额）"_s, u"“1.2.3”不是金额"_s};
-    QTest::newRow("amount beyond the range")
-        << entries << u"c.csv"_s << head + "2024/1/5,餐饮,999999999999999999,\n"
-        << QStringList{u"第 2 行 C 列（收支金额）"_s};
+    QTest::newRow("comma as decimal point")
+        << entries << u"c.csv"_s << head + "2024/1/5,餐饮,\"1,5\",\n"
+        << QStringList{u"第 2 行 C 列（收支金额）：“1,5”不是金额"_s};
+    QTest::newRow("commas between digits")
+        << entries << u"c.csv"_s << head + "2024/1/5,餐饮,\"¥1,2,3\",\n"
+        << QStringList{u"第 2 行 C 列（收支金额）：“¥1,2,3”不是金额"_s};
+    QTest::newRow("amount of 1000亿")
+        << entries << u"c.csv"_s << head + "2024/1/5,餐饮,1,\n2024/1/5,餐饮,100000000000,\n"
+        << QStringList{u"第 3 行 C 列（收支金额）：“100000000000”金额超出范围"_s};
+    QTest::newRow("amount beyond what money holds")
+        << entries << u"c.csv"_s << head + "2024/1/5,餐饮,-999999999999999999,\n"
+        << QStringList{u"第 2 行 C 列（收支金额）：“-999999999999999999”金额超出范围"_s};
+    QTest::newRow("number cell of 1000亿")
+        << entries << u"d.xlsx"_s << dateCellWorkbook({u"45296|-100000000000"_s})
+        << QStringList{u"第 2 行 C 列（收支金额）：“-100000000000”金额超出范围"_s};
     QTest::newRow("missing category") << entries << u"c.csv"_s << head + "2024/1/5,,1,\n"
                                       << QStringList{u"第 2 行 B 列（内容分类）：不能为空"_s};
     XlsxFixture::Parts formula;
@@ -250,6 +292,20 @@ void StageTest::refusesTheLastOf100000Rows()
     const QString error = errorOf([&] { run(folder, Target::Entries, file); });
     QVERIFY2(error.contains(u"第 100002 行 C 列（收支金额）"_s), qPrintable(error));
     QCOMPARE(staged(folder, Target::Entries), kEntries); // the earlier load stays whole
+}
+
+void StageTest::stagesTheFirstAndLastDayAndTheLargestAmounts()
+{
+    ProgramFolder folder;
+    const QString file =
+        writeBytes(folder.file(u"d.xlsx"_s),
+                   dateCellWorkbook({u"1|99999999999.9999"_s, u"59|-99999999999.9999"_s, u"61|0"_s,
+                                     u"2958465.5|1"_s}));
+    run(folder, Target::Entries, file);
+    QCOMPARE(
+        staged(folder, Target::Entries),
+        (QStringList{u"1900/1/1|餐饮|99999999999.9999|"_s, u"1900/2/28|餐饮|-99999999999.9999|"_s,
+                     u"1900/3/1|餐饮|0|"_s, u"9999/12/31|餐饮|1|"_s}));
 }
 
 void StageTest::replacesTheRowsAndKeepsTheCounter()
@@ -312,7 +368,8 @@ void StageTest::exportedWorkbooksLoadBackUnchangedAndImportAsNothingNew()
     record
         .findChild<QPushButton *>(Target(target) == Target::Entries ? u"Command2"_s : u"Command5"_s)
         ->click();
-    QCOMPARE(host.shownTexts(), QStringList{u"数据导入完毕！"_s});
+    QCOMPARE(host.shownTexts(),
+             QStringList{u"数据导入完毕！\r跳过重复记录 %1 条。"_s.arg(before.size())});
     QCOMPARE(tableLines(folder.openMain(), table), before);
 }
 
@@ -321,6 +378,10 @@ void StageTest::commandLine()
     ProgramFolder folder;
     const QString good = writeBytes(folder.file(u"a.csv"_s), kEntriesCsv);
     const QString bad = writeBytes(folder.file(u"b.csv"_s), "收支日期\n");
+    // A NUL and a carriage return in a value are shown, and the message goes on after them.
+    const QString nul =
+        writeBytes(folder.file(u"n.csv"_s),
+                   QByteArray("收支日期,内容分类,收支金额\n2024/1/5,餐饮,\"12") + '\0' + "\r3\"\n");
     struct Case
     {
         QStringList args;
@@ -331,6 +392,7 @@ void StageTest::commandLine()
         {{u"--folder"_s, folder.path(), u"entries"_s, good}, 0, u"已将 3 行载入"_s},
         {{u"--folder"_s, folder.path(), u"--dry-run"_s, u"entries"_s, good}, 0, u"试运行"_s},
         {{u"--folder"_s, folder.path(), u"loans"_s, bad}, 1, u"缺少列"_s},
+        {{u"--folder"_s, folder.path(), u"entries"_s, nul}, 1, u"“12␀␍3”不是金额"_s},
         // Without --folder the program's own folder is used: here the build folder, which
         // holds no XLSDB.MDB.
         {{u"entries"_s, good},

@@ -145,10 +145,10 @@ Staged stage(const Sheet &sheet, const Found &bill, const CategoryMap &map)
             continue;
         if (isClosingLine(row))
             break;
-        if (int(row.cells.size()) <= needed)
+        if (row.width <= needed)
             throw StorageError(
                 u"第 %1 行不完整：只有 %2 列，没有“%3”等列（文件可能被截断）"_s.arg(row.number)
-                    .arg(row.cells.size())
+                    .arg(row.width)
                     .arg(layout.amount));
         const QVariant day = SheetValues::dateValue(row, bill.time, layout.time);
         if (!day.isValid())

@@ -57,9 +57,12 @@ CategoryMap CategoryMap::ofProgramFolder(const QString &folder, QStringList &not
 {
     const QString path = QDir(folder).filePath(u"账单分类.csv"_s);
     const std::vector<Line> lines = readFile(path);
+    const QString fallbacks =
+        u"支出都记为“%1”，收入都记为“%2”"_s.arg(kExpenseFallback, kIncomeFallback);
     if (!QFileInfo::exists(path))
-        notes << u"没有找到分类表 %1：支出都记为“%2”，收入都记为“%3”"_s.arg(
-            shown(path), kExpenseFallback, kIncomeFallback);
+        notes << u"没有找到分类表 %1：%2"_s.arg(shown(path), fallbacks);
+    else if (lines.empty())
+        notes << u"分类表 %1 是空的：%2"_s.arg(shown(path), fallbacks);
     QHash<QString, QString> known;
     try {
         known = knownCategories(QDir(folder).filePath(QString::fromLatin1(Schema::kMainFile)));

@@ -34,7 +34,8 @@ public:
 
     // The map of the program folder (账单分类.csv), its categories checked against those of
     // QMDB.MDB there, read as the program reads its settings: unlock, a read-only recordset,
-    // close, lock. A missing map file adds a note that everything goes to the fallbacks.
+    // close, lock. A missing or empty map file adds a note that everything goes to the
+    // fallbacks.
     static CategoryMap ofProgramFolder(const QString &folder, QStringList &notes);
 
     // `types` gives each known category its type (收支类别 of 内容分类). Every category of the

@@ -1,6 +1,7 @@
 #include "SheetValues.h"
 
 #include "CsvReader.h"
+#include "FieldCodec.h"
 #include "FileCheck.h"
 #include "StorageError.h"
 #include "XlsxReader.h"
@@ -41,7 +42,8 @@ QString found(const SheetCell &cell)
     case Kind::Boolean:
         return u"单元格是逻辑值 %1，"_s.arg(cell.toText());
     case Kind::Date:
-        return u"单元格是日期 %1，"_s.arg(cell.toText());
+        return cell.date().isValid() ? u"单元格是日期 %1，"_s.arg(cell.toText())
+                                     : u"单元格是日期格式的数字 %1，"_s.arg(cell.toText());
     case Kind::Number:
         return u"单元格是数字 %1，"_s.arg(cell.toText());
     case Kind::Text:
@@ -49,6 +51,29 @@ QString found(const SheetCell &cell)
         break;
     }
     return quoted(cell.text);
+}
+
+// Amount text without blanks and currency signs.
+QString plainAmount(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace() && c != u'¥' && c != u'￥' && c != u'$' && c != u'元')
+            plain += c;
+    return plain;
+}
+
+// Whether a cell that is no amount is a number, only too large to be one.
+bool isNumberBeyondRange(const SheetCell &cell)
+{
+    if (cell.kind == Kind::Number)
+        return std::isfinite(cell.number);
+    static const QRegularExpression digits(uR"(^[+-]?[\d,]*\.?\d*$)"_s);
+    const QString plain = plainAmount(cell.text);
+    bool ok = false;
+    const double value = QString(plain).remove(u',').toDouble(&ok);
+    return ok && digits.match(plain).hasMatch() && std::fabs(value) >= 1e11;
 }
 
 // Refuses cells that hold no usable value in any column: error values, formulas without result.
@@ -79,8 +104,9 @@ QString headerName(const SheetCell &cell)
 std::vector<int> locate(const SheetRow &header, const QStringList &names)
 {
     std::vector<int> columns(names.size(), -1);
-    for (int c = 0; c < int(header.cells.size()); ++c) {
-        const QString name = headerName(header.cells[c]);
+    for (const SheetCell &cell : header.cells) {
+        const int c = cell.column;
+        const QString name = headerName(cell);
         const qsizetype at = name.isEmpty() ? -1 : names.indexOf(name);
         if (at < 0)
             continue;
@@ -124,12 +150,7 @@ QDate parseDate(const QString &text)
 
 std::optional<Money> parseMoney(const QString &text)
 {
-    QString plain;
-    plain.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace() && c != u'¥' && c != u'￥' && c != u'$' && c != u'元')
-            plain += c;
-    return Money::parse(plain, QLocale(QLocale::Chinese, QLocale::China));
+    return Money::parse(plainAmount(text), QLocale(QLocale::Chinese, QLocale::China));
 }
 
 QVariant dateValue(const SheetRow &row, int column, const QString &columnName)
@@ -143,9 +164,11 @@ QVariant dateValue(const SheetRow &row, int column, const QString &columnName)
         day = cell.date();
     else if (cell.kind == Kind::Text)
         day = parseDate(cell.text);
-    if (!day.isValid())
-        refuse(row, column, columnName,
-               found(cell) + u"不是日期（请用日期单元格，或写成 2024/1/5、2024-01-05）"_s);
+    if (!FieldCodec::isStorableDate(day))
+        refuse(
+            row, column, columnName,
+            found(cell) +
+                u"不是日期（请用 1900/1/1 到 9999/12/31 的日期单元格，或写成 2024/1/5、2024-01-05）"_s);
     return day;
 }
 
@@ -160,8 +183,10 @@ QVariant moneyValue(const SheetRow &row, int column, const QString &columnName)
         amount = Money::fromDouble(cell.number);
     else if (cell.kind == Kind::Text)
         amount = parseMoney(cell.text);
-    if (!amount)
+    if (!amount && !isNumberBeyondRange(cell))
         refuse(row, column, columnName, found(cell) + u"不是金额（例如 12.5、-3.75、1,200）"_s);
+    if (!amount || !amount->isWithinLimit())
+        refuse(row, column, columnName, quoted(cell.toText()) + u"金额超出范围"_s);
     return QVariant::fromValue(*amount);
 }
 

@@ -38,7 +38,8 @@ QDate parseDate(const QString &text);
 std::optional<Money> parseMoney(const QString &text);
 
 // The cell as a value of the kind, Null when the cell is blank. Throws (via refuse) when the
-// cell does not convert, naming the row, the column and what was found.
+// cell does not convert, naming the row, the column and what was found: a date must be a day
+// from 1900-01-01 to 9999-12-31, an amount below 10^11 (1000亿) either way.
 QVariant dateValue(const SheetRow &row, int column, const QString &columnName);
 QVariant moneyValue(const SheetRow &row, int column, const QString &columnName);
 QVariant textValue(const SheetRow &row, int column, const QString &columnName);

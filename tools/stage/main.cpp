@@ -15,10 +15,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The text with control characters a value may hold (a NUL, a carriage return …) shown as
+// visible marks (␀, ␍ …), so that a message is never cut short or garbled on the terminal.
+QString visible(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\n' && u != u'\t')
+            c = QChar(char16_t(0x2400 + u));
+        else if (u == 0x7F)
+            c = QChar(char16_t(0x2421));
+    }
+    return shown;
+}
+
 void say(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    const QByteArray bytes = visible(text).toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 const char16_t kUsage[] =

@@ -21,16 +21,26 @@ QString shown(const QString &path)
 class Parser
 {
 public:
-    Parser(QStringView text, const QString &path) : text_(text), path_(path) {}
+    Parser(QStringView text, const QString &path, qint64 cellLimit)
+        : text_(text), path_(path), cellLimit_(cellLimit), cellsLeft_(cellLimit)
+    {}
 
     Sheet parse()
     {
         Sheet sheet;
         while (i_ < text_.size()) {
             SheetRow row{line_, {}};
-            bool more = true;
-            while (more)
-                row.cells.push_back(field(more));
+            int column = 0;
+            for (bool more = true; more; ++column) {
+                SheetCell cell = field(more);
+                if (cell.kind == SheetCell::Kind::Empty)
+                    continue;
+                if (--cellsLeft_ < 0)
+                    refuseTooLarge(
+                        u"文件“%1”的单元格超过 %2 个"_s.arg(shown(path_)).arg(cellLimit_));
+                row.put(column, std::move(cell));
+            }
+            row.width = column;
             sheet.rows.push_back(std::move(row));
         }
         return sheet;
@@ -82,20 +92,31 @@ private:
 
     QStringView text_;
     QString path_;
+    qint64 cellLimit_;
+    qint64 cellsLeft_;
     qsizetype i_ = 0;
     int line_ = 1;
 };
+
+// Byte order marks at the very start, however many an editor has put there.
+QString withoutByteOrderMarks(QString text)
+{
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar::ByteOrderMark)
+        ++marks;
+    return text.remove(0, marks);
+}
 
 } // namespace
 
 QString decode(const QByteArray &bytes, const QString &path, QString *encoding)
 {
-    QStringDecoder utf8(QStringConverter::Utf8); // drops a leading byte order mark
+    QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {
         if (encoding)
             *encoding = u"UTF-8"_s;
-        return text;
+        return withoutByteOrderMarks(std::move(text));
     }
     QStringDecoder gb18030("GB18030");
     if (gb18030.isValid()) {
@@ -103,7 +124,7 @@ QString decode(const QByteArray &bytes, const QString &path, QString *encoding)
         if (!gb18030.hasError()) {
             if (encoding)
                 *encoding = u"GB18030"_s;
-            return text;
+            return withoutByteOrderMarks(std::move(text));
         }
     }
     throw StorageError(
@@ -111,14 +132,17 @@ QString decode(const QByteArray &bytes, const QString &path, QString *encoding)
             .arg(shown(path)));
 }
 
-Sheet read(const QString &path)
+Sheet read(const QString &path, const SheetLimits &limits)
 {
     FileCheck::requireReadable(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw StorageError(u"无法读取文件“%1”：%2"_s.arg(shown(path), file.errorString()));
+    if (file.size() > limits.bytes)
+        refuseTooLarge(u"文件“%1”有 %2，超过 %3"_s.arg(shown(path), sizeText(file.size()),
+                                                       sizeText(limits.bytes)));
     const QString text = decode(file.readAll(), path);
-    return Parser(text, path).parse();
+    return Parser(text, path, limits.cells).parse();
 }
 
 } // namespace CsvReader

@@ -12,8 +12,8 @@ namespace XlsxReader {
 // a date format, in 1900 or 1904 date systems), formulas by their saved result (or as
 // Uncomputed when saved without one), error values, sparse rows and cells, merged ranges.
 // Throws StorageError with a readable message naming the file for a file that is missing, not a
-// zip, not a workbook, or damaged.
-Sheet readFirstSheet(const QString &path);
+// zip, not a workbook, damaged, or beyond the limits.
+Sheet readFirstSheet(const QString &path, const SheetLimits &limits = {});
 
 // Whether a number format shows a date or time: the built-in ids 14-22, 45-47 (and the East
 // Asian date ids 27-36, 50-58), or a format code with date letters outside quotes and brackets.

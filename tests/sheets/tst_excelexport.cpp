@@ -109,8 +109,8 @@ const QList<Loan> kLoans = {
 QStringList texts(const SheetRow &row)
 {
     QStringList out;
-    for (const SheetCell &c : row.cells)
-        out << c.toText();
+    for (int c = 0; c < row.width; ++c)
+        out << row.cell(c).toText();
     return out;
 }
 

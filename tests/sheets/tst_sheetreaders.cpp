@@ -1,5 +1,6 @@
 // Reading spreadsheets: .xlsx parts as different tools lay them out, and CSV text.
 #include "CsvReader.h"
+#include "ProgramFolder.h"
 #include "StorageError.h"
 #include "TestData.h"
 #include "XlsxFixture.h"
@@ -18,10 +19,13 @@ using Kind = SheetCell::Kind;
 QStringList texts(const SheetRow &row)
 {
     QStringList out;
-    for (const SheetCell &c : row.cells)
-        out << c.toText();
+    for (int c = 0; c < row.width; ++c)
+        out << row.cell(c).toText();
     return out;
 }
+
+// The size a zip part may claim without a file of that size.
+constexpr qint64 kGiB = qint64(1) << 30;
 
 } // namespace
 
@@ -33,10 +37,14 @@ private slots:
     void xlsxCellKinds();
     void xlsxSparseRowsAndMerges();
     void xlsxDate1904();
+    void dateSerials_data();
+    void dateSerials();
     void dateFormats_data();
     void dateFormats();
     void notAWorkbook_data();
     void notAWorkbook();
+    void tooLarge_data();
+    void tooLarge();
 
     void csvRecords_data();
     void csvRecords();
@@ -87,7 +95,7 @@ void SheetReadersTest::xlsxCellKinds()
     const Sheet sheet = XlsxReader::readFirstSheet(path);
     QCOMPARE(sheet.rows.size(), size_t(1));
     const SheetRow &row = sheet.rows[0];
-    QCOMPARE(row.cells.size(), size_t(18));
+    QCOMPARE(row.width, 18);
     QCOMPARE(row.cell(0).text, u"午饭"_s);
     QCOMPARE(row.cell(1).text, u"张 三"_s);
     QCOMPARE(row.cell(2).text, u"中文 & <x> it's"_s);
@@ -122,7 +130,8 @@ void SheetReadersTest::xlsxSparseRowsAndMerges()
     parts.sheetData = u"<row r=\"2\"><c r=\"C2\" t=\"inlineStr\"><is><t>c</t></is></c>"
                       u"<c t=\"inlineStr\"><is><t>d</t></is></c></row>"
                       u"<row><c><v>1</v></c></row>"
-                      u"<row r=\"9\"><c r=\"B9\"><v>2</v></c></row>"_s;
+                      u"<row r=\"9\"><c r=\"B9\"><v>2</v></c>"
+                      u"<c r=\"XFD9\" t=\"inlineStr\"><is><t>far</t></is></c></row>"_s;
     parts.afterSheetData = u"<mergeCells count=\"1\"><mergeCell ref=\"A3:B4\"/></mergeCells>"_s;
     const QString path = dir.filePath(u"sparse.xlsx"_s);
     XlsxFixture::writeXlsx(path, parts);
@@ -131,8 +140,14 @@ void SheetReadersTest::xlsxSparseRowsAndMerges()
     QCOMPARE(sheet.rows[0].number, 2);
     QCOMPARE(texts(sheet.rows[0]), (QStringList{u""_s, u""_s, u"c"_s, u"d"_s}));
     QCOMPARE(sheet.rows[1].number, 3);
-    QCOMPARE(sheet.rows[2].number, 9);
-    QCOMPARE(texts(sheet.rows[2]), (QStringList{u""_s, u"2"_s}));
+    // A cell in the last column keeps the row as small as its two cells.
+    const SheetRow &far = sheet.rows[2];
+    QCOMPARE(far.number, 9);
+    QCOMPARE(far.cells.size(), size_t(2));
+    QCOMPARE(far.width, 16384);
+    QCOMPARE(far.cell(1).toText(), u"2"_s);
+    QCOMPARE(far.cell(16383).text, u"far"_s);
+    QCOMPARE(far.cell(16382).kind, Kind::Empty);
     QCOMPARE(sheet.merges.size(), size_t(1));
     QCOMPARE(sheet.merges[0].range, u"A3:B4"_s);
     QCOMPARE(sheet.merges[0].firstRow, 3);
@@ -149,6 +164,37 @@ void SheetReadersTest::xlsxDate1904()
     const QString path = dir.filePath(u"mac.xlsx"_s);
     XlsxFixture::writeXlsx(path, parts);
     QCOMPARE(XlsxReader::readFirstSheet(path).rows[0].cell(0).date(), QDate(2024, 1, 5));
+}
+
+void SheetReadersTest::dateSerials_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QDate>("day"); // invalid: no day
+    QTest::newRow("1 is the first day") << 1.0 << QDate(1900, 1, 1);
+    QTest::newRow("59") << 59.0 << QDate(1900, 2, 28);
+    QTest::newRow("60 is the 1900-02-29 that never was") << 60.0 << QDate();
+    QTest::newRow("61") << 61.0 << QDate(1900, 3, 1);
+    QTest::newRow("a day with its time") << 45296.75 << QDate(2024, 1, 5);
+    QTest::newRow("the last day") << 2958465.0 << QDate(9999, 12, 31);
+    QTest::newRow("the last day at night") << 2958465.999 << QDate(9999, 12, 31);
+    QTest::newRow("beyond 9999") << 2958466.0 << QDate();
+    QTest::newRow("a phone number") << 13912345678.0 << QDate();
+    QTest::newRow("1e300") << 1e300 << QDate();
+    QTest::newRow("0") << 0.0 << QDate();
+    QTest::newRow("a time without day") << 0.5 << QDate();
+    QTest::newRow("negative") << -1.0 << QDate();
+}
+
+// Serials read as spreadsheet programs show them, and days written so they show the same.
+void SheetReadersTest::dateSerials()
+{
+    QFETCH(double, serial);
+    QFETCH(QDate, day);
+    QCOMPARE(SheetCell::ofDate(serial).date(), day);
+    if (day.isValid())
+        QCOMPARE(serialOf(day), std::floor(serial));
+    else
+        QCOMPARE(SheetCell::ofDate(serial).toText(), QString::number(serial, 'g', 15));
 }
 
 void SheetReadersTest::dateFormats_data()
@@ -189,6 +235,9 @@ void SheetReadersTest::notAWorkbook_data()
     QTest::newRow("text file") << u"text"_s << u"不是 zip"_s;
     QTest::newRow("zip of other files") << u"zip"_s << u"没有工作簿"_s;
     QTest::newRow("broken sheet xml") << u"badxml"_s << u"已损坏"_s;
+    QTest::newRow("broken sheet xml, said in Chinese")
+        << u"badxml"_s << u"第 2 行的 XML 格式不对"_s;
+    QTest::newRow("entity bomb") << u"bomb"_s << u"带有文档类型定义（DOCTYPE）"_s;
     QTest::newRow("missing file") << u"missing"_s << u"不存在"_s;
 }
 
@@ -206,10 +255,89 @@ void SheetReadersTest::notAWorkbook()
         XlsxFixture::Parts parts;
         parts.sheetData = u"<row r=\"1\"><c r=\"A1\"><v>1</v></row>"_s;
         XlsxFixture::writeXlsx(path, parts);
+    } else if (kind == u"bomb") { // "billion laughs": a few hundred bytes expanding to 3 GB
+        XlsxFixture::Parts parts;
+        parts.sheetProlog = u"<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">"_s;
+        for (char16_t e = u'b'; e <= u'j'; ++e)
+            parts.sheetProlog += u"<!ENTITY %1 \"%2\">"_s.arg(QChar(e)).arg(
+                QString(u"&%1;"_s.arg(QChar(e - 1))).repeated(10));
+        parts.sheetProlog += u"]>"_s;
+        parts.sheetData = u"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&j;</t></is></c>"
+                          u"</row>"_s;
+        XlsxFixture::writeXlsx(path, parts);
     }
     const QString error = errorOf([&] { XlsxReader::readFirstSheet(path); });
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+}
+
+void SheetReadersTest::tooLarge_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("byteLimit");
+    QTest::addColumn<qint64>("cellLimit");
+    QTest::addColumn<QString>("message");
+    const SheetLimits sane;
+    auto workbook = [](const XlsxFixture::Parts &parts) {
+        QTemporaryDir dir;
+        XlsxFixture::writeXlsx(dir.filePath(u"w.xlsx"_s), parts);
+        return fileBytes(dir.filePath(u"w.xlsx"_s));
+    };
+    XlsxFixture::Parts parts;
+    parts.sheetData = u"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"_s;
+    // Sizes past 2 and 4 GiB are where 32-bit zip sizes break: too large, never "damaged".
+    parts.declaredSheetSize = 3 * kGiB;
+    QTest::newRow("a part claiming 3 GiB")
+        << u"w.xlsx"_s << workbook(parts) << sane.bytes << sane.cells
+        << u"解压后超过 1024 MB（其中 book/sheets/first.xml 有 3072 MB）"_s;
+    parts.declaredSheetSize = 5 * kGiB;
+    QTest::newRow("a part claiming 5 GiB")
+        << u"w.xlsx"_s << workbook(parts) << sane.bytes << sane.cells << u"有 5120 MB"_s;
+
+    parts.declaredSheetSize = 0;
+    for (int r = 2; r <= 40; ++r)
+        parts.sheetData += u"<row r=\"%1\"><c r=\"A%1\"><v>%1</v></c></row>"_s.arg(r);
+    QTest::newRow("XML over the byte limit") << u"w.xlsx"_s << workbook(parts) << qint64(1000)
+                                             << sane.cells << u"解压后超过 1000 字节"_s;
+    QTest::newRow("cells over the cell limit")
+        << u"w.xlsx"_s << workbook(parts) << sane.bytes << qint64(39) << u"单元格超过 39 个"_s;
+    XlsxFixture::Parts strings;
+    strings.sharedStrings = {u"<t>a</t>"_s, u"<t>b</t>"_s, u"<t>c</t>"_s};
+    QTest::newRow("shared texts over the cell limit")
+        << u"w.xlsx"_s << workbook(strings) << sane.bytes << qint64(2) << u"单元格超过 2 个"_s;
+    XlsxFixture::Parts merges;
+    merges.afterSheetData =
+        u"<mergeCells><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"A2:B2\"/></mergeCells>"_s;
+    QTest::newRow("merged ranges over the cell limit")
+        << u"w.xlsx"_s << workbook(merges) << sane.bytes << qint64(1) << u"单元格超过 1 个"_s;
+
+    const QByteArray csv = QByteArray("a,b\n1,2\n3,\n").repeated(100);
+    QTest::newRow("CSV over the byte limit")
+        << u"c.csv"_s << csv << qint64(999) << sane.cells << u"超过 999 字节"_s;
+    QTest::newRow("CSV cells over the cell limit")
+        << u"c.csv"_s << csv << sane.bytes << qint64(499) << u"单元格超过 499 个"_s;
+}
+
+void SheetReadersTest::tooLarge()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, byteLimit);
+    QFETCH(qint64, cellLimit);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir.filePath(name), bytes);
+    auto read = [&](const SheetLimits &limits) {
+        return name.endsWith(u".csv"_s) ? CsvReader::read(path, limits)
+                                        : XlsxReader::readFirstSheet(path, limits);
+    };
+    const QString error = errorOf([&] { read({cellLimit, byteLimit}); });
+    QVERIFY2(error.startsWith(u"表格太大，无法载入："_s), qPrintable(error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    if (message.startsWith(u"单元格"_s))
+        read({cellLimit + 1, byteLimit}); // exactly as many as the limit allows are read
 }
 
 void SheetReadersTest::csvRecords_data()
@@ -248,6 +376,8 @@ void SheetReadersTest::csvEncodings_data()
     QTest::addColumn<QString>("encoding");
     QTest::newRow("UTF-8") << text.toUtf8() << u"UTF-8"_s;
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << u"UTF-8"_s;
+    QTest::newRow("UTF-8 with two BOMs")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + text.toUtf8() << u"UTF-8"_s;
     QStringEncoder gb18030("GB18030");
     QTest::newRow("GB18030") << QByteArray(gb18030.encode(text)) << u"GB18030"_s;
 }

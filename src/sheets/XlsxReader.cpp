@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <unzip.h>
 
@@ -58,7 +59,8 @@ private:
 class Archive
 {
 public:
-    explicit Archive(const QString &path) : path_(path)
+    Archive(const QString &path, const SheetLimits &limits)
+        : path_(path), limits_(limits), bytesLeft_(limits.bytes), cellsLeft_(limits.cells)
     {
         FileCheck::requireReadable(path);
         zip_ = unzOpen64(QFile::encodeName(path).constData());
@@ -76,11 +78,68 @@ public:
     }
 
     // Parses one entry with `read`; false when the entry is not there. Damage (a broken zip,
-    // a bad checksum, broken XML) throws.
+    // a bad checksum, broken XML) throws, and so does an entry that would pass the limits.
     bool parse(const QString &entry, const std::function<void(QXmlStreamReader &)> &read)
     {
         if (!has(entry))
             return false;
+        spendBytes(entry);
+        readEntry(entry, [&](QXmlStreamReader &xml) { refuseDocumentType(xml, entry); });
+        readEntry(entry, read);
+        return true;
+    }
+
+    // Counts cells (and shared texts, merged ranges) against the limit.
+    void spendCell()
+    {
+        if (--cellsLeft_ < 0)
+            refuseTooLarge(u"文件“%1”的单元格超过 %2 个"_s.arg(shown(path_)).arg(limits_.cells));
+    }
+
+    [[noreturn]] void damaged(const QString &entry, const QString &detail) const
+    {
+        throw StorageError(
+            u"文件“%1”已损坏，无法读取（%2：%3）"_s.arg(shown(path_), entry, detail));
+    }
+
+private:
+    // The uncompressed size of the current entry. A part of 4 GiB or more has its size only in
+    // the zip64 extra field (id 1, the size first), which this minizip leaves unread.
+    qint64 uncompressedSize(const QString &entry) const
+    {
+        unz_file_info64 info = {};
+        QByteArray extra(0xFFFF, Qt::Uninitialized);
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, extra.data(), uLong(extra.size()),
+                                    nullptr, 0) != UNZ_OK)
+            damaged(entry, u"无法读取压缩信息"_s);
+        quint64 size = info.uncompressed_size;
+        extra.truncate(qsizetype(std::min<uLong>(info.size_file_extra, uLong(extra.size()))));
+        const auto *bytes = reinterpret_cast<const uchar *>(extra.constData());
+        for (qsizetype at = 0; size == 0xFFFFFFFF && at + 4 <= extra.size();) {
+            const quint16 id = qFromLittleEndian<quint16>(bytes + at);
+            const quint16 length = qFromLittleEndian<quint16>(bytes + at + 2);
+            if (id == 1 && length >= 8 && at + 12 <= extra.size())
+                size = qFromLittleEndian<quint64>(bytes + at + 4);
+            at += 4 + length;
+        }
+        return size > quint64(std::numeric_limits<qint64>::max())
+                   ? std::numeric_limits<qint64>::max()
+                   : qint64(size);
+    }
+
+    // Counts the current entry's uncompressed size against the bytes of XML a workbook may have.
+    void spendBytes(const QString &entry)
+    {
+        const qint64 size = uncompressedSize(entry);
+        if (size > bytesLeft_)
+            refuseTooLarge(u"文件“%1”解压后超过 %2（其中 %3 有 %4）"_s.arg(
+                shown(path_), sizeText(limits_.bytes), entry, sizeText(size)));
+        bytesLeft_ -= size;
+    }
+
+    void readEntry(const QString &entry, const std::function<void(QXmlStreamReader &)> &read)
+    {
+        has(entry); // makes it the current entry again
         if (unzOpenCurrentFile(zip_) != UNZ_OK)
             damaged(entry, u"无法解压"_s);
         EntryDevice device(zip_);
@@ -96,18 +155,30 @@ public:
         if (broken || closed == UNZ_CRCERROR)
             damaged(entry, u"压缩数据有误"_s);
         if (xml.hasError())
-            damaged(entry, u"第 %1 行：%2"_s.arg(xml.lineNumber()).arg(xml.errorString()));
-        return true;
+            damaged(entry, xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                               ? u"XML 在第 %1 行中断"_s.arg(xml.lineNumber())
+                               : u"第 %1 行的 XML 格式不对"_s.arg(xml.lineNumber()));
     }
 
-    [[noreturn]] void damaged(const QString &entry, const QString &detail) const
+    // Reads the entry up to its first element. Spreadsheet programs never declare a document
+    // type in a workbook part; one that does can define entities that expand to gigabytes.
+    void refuseDocumentType(QXmlStreamReader &xml, const QString &entry) const
     {
-        throw StorageError(
-            u"文件“%1”已损坏，无法读取（%2：%3）"_s.arg(shown(path_), entry, detail));
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::DTD)
+                throw StorageError(
+                    u"文件“%1”无法载入：其中的 %2 带有文档类型定义（DOCTYPE），表格程序保存的工作簿不会这样写，这个文件可能是有意构造的"_s
+                        .arg(shown(path_), entry));
+            if (token == QXmlStreamReader::StartElement)
+                return;
+        }
     }
 
-private:
     QString path_;
+    SheetLimits limits_;
+    qint64 bytesLeft_;
+    qint64 cellsLeft_;
     unzFile zip_ = nullptr;
 };
 
@@ -240,6 +311,7 @@ QStringList sharedStrings(Archive &zip, const QString &part)
                     if (count > 0 && count < 10000000)
                         strings.reserve(count);
                 } else if (xml.name() == u"si") {
+                    zip.spendCell();
                     strings.push_back(readStringItem(xml));
                 }
             }
@@ -410,10 +482,8 @@ private:
         }
         if (cell.kind == SheetCell::Kind::Empty)
             return;
-        auto &cells = sheet_.rows.back().cells;
-        if (int(cells.size()) <= column)
-            cells.resize(column + 1);
-        cells[column] = std::move(cell);
+        zip_.spendCell();
+        sheet_.rows.back().put(column, std::move(cell));
     }
 
     // Cells outside any <row> (not written by real tools): they belong to a row of their own.
@@ -428,6 +498,7 @@ private:
         const qsizetype colon = range.indexOf(u':');
         const CellRef first = parseRef(colon < 0 ? range : range.first(colon));
         const CellRef last = colon < 0 ? first : parseRef(range.mid(colon + 1));
+        zip_.spendCell();
         sheet_.merges.push_back({range.toString(), first.row, last.row});
     }
 
@@ -465,9 +536,9 @@ bool isDateFormat(int numFmtId, const QString &formatCode)
     return false;
 }
 
-Sheet readFirstSheet(const QString &path)
+Sheet readFirstSheet(const QString &path, const SheetLimits &limits)
 {
-    Archive zip(path);
+    Archive zip(path, limits);
     const QString notWorkbook =
         u"文件“%1”不是 Excel 工作簿（.xlsx）：压缩包里没有工作簿"_s.arg(shown(path));
 
