@@ -186,17 +186,13 @@ void frmRecord::refuseAmount(QWidget *box)
 // one at or beyond the limit no table may hold).
 std::optional<Money> frmRecord::amountToStore(QLineEdit *box)
 {
-    const std::optional<Money> amount = Money::parse(box->text());
-    if (!amount) {
-        refuseAmount(box);
-        return std::nullopt;
-    }
-    if (!amount->isWithinLimit()) {
-        host_.tell(Money::outOfRangeMessage());
+    const auto amount = ::amountToStore(box->text());
+    if (const auto *refusal = std::get_if<QString>(&amount)) {
+        host_.tell(*refusal);
         box->setFocus();
         return std::nullopt;
     }
-    return amount;
+    return std::get<Money>(amount);
 }
 
 void frmRecord::Image1_Click()

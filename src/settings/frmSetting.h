@@ -39,6 +39,7 @@ public slots:
     void Command7_Click();
     void Command8_Click();
     void DataGrid3_RowColChange();
+    void DataGrid3_DeleteRequested(const QList<int> &rows);
 
 private:
     QGroupBox *buildBudgetFrame();

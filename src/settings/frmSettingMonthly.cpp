@@ -40,17 +40,6 @@ namespace {
 
 constexpr int kBudgetColumn = 1;
 
-// The amount typed into a box as money, or the message that refuses it.
-std::variant<Money, QString> typedAmount(const QString &text)
-{
-    const std::optional<Money> amount = Money::parse(text);
-    if (!amount)
-        return u"请输入正确的金额！"_s;
-    if (!amount->isWithinLimit())
-        return u"金额超出范围"_s;
-    return *amount;
-}
-
 } // namespace
 
 QGroupBox *frmSetting::buildBudgetFrame()
@@ -131,7 +120,7 @@ void frmSetting::storeBudget(const QModelIndex &cell, const QString &typed)
 {
     std::optional<Money> monthly;
     if (!typed.isEmpty()) {
-        const auto amount = typedAmount(typed);
+        const auto amount = amountToStore(typed);
         if (const auto *refusal = std::get_if<QString>(&amount))
             return host_.tell(*refusal);
         monthly = std::get<Money>(amount);
@@ -161,6 +150,7 @@ QGroupBox *frmSetting::buildRecurringFrame()
     Spin1->setToolTip(u"超过当月天数时记在当月最后一天"_s);
     DataGrid3->setMinimumHeight(100);
     DataGrid3->view()->setTabKeyNavigation(false); // Tab goes on to the next control
+    DataGrid3->setDeletable(true);
 
     auto *frame = named(new QGroupBox(u"定期收支"_s), u"Frame4"_s);
     auto *grid = new QGridLayout(frame);
@@ -192,6 +182,7 @@ QGroupBox *frmSetting::buildRecurringFrame()
     connect(Command7, &QPushButton::clicked, this, &frmSetting::Command7_Click);
     connect(Command8, &QPushButton::clicked, this, &frmSetting::Command8_Click);
     connect(DataGrid3, &DataGrid::RowColChange, this, &frmSetting::DataGrid3_RowColChange);
+    connect(DataGrid3, &DataGrid::DeleteRequested, this, &frmSetting::DataGrid3_DeleteRequested);
     return frame;
 }
 
@@ -209,7 +200,7 @@ bool frmSetting::saveRecurring(const std::function<void()> &position)
         host_.tell(u"请输入数据！"_s);
         return false;
     }
-    const auto amount = typedAmount(Text5->text());
+    const auto amount = amountToStore(Text5->text());
     if (const auto *refusal = std::get_if<QString>(&amount)) {
         host_.tell(*refusal);
         Text5->setFocus();
@@ -260,21 +251,23 @@ void frmSetting::Command7_Click()
 
 void frmSetting::Command8_Click()
 {
-    const int row = chosenRecurring();
-    if (row < 0)
-        return;
-    const Recordset &rows = Adodc4.recordset();
+    if (const int row = chosenRecurring(); row >= 0)
+        DataGrid3_DeleteRequested({row});
+}
+
+void frmSetting::DataGrid3_DeleteRequested(const QList<int> &rows)
+{
+    const Recordset &entries = Adodc4.recordset();
     const auto field = [&](const QString &name) {
-        return FieldCodec::display(rows.valueAt(row, rows.fieldIndex(name)));
+        return FieldCodec::display(entries.valueAt(rows.first(), entries.fieldIndex(name)));
     };
     const QString question =
-        u"要删除定期收支“%1 %2 元”吗？"_s.arg(field(u"内容分类"_s), field(u"收支金额"_s));
+        rows.size() == 1
+            ? u"要删除定期收支“%1 %2 元”吗？"_s.arg(field(u"内容分类"_s), field(u"收支金额"_s))
+            : u"要删除选中的 %1 笔定期收支吗？"_s.arg(rows.size());
     if (host_.ask(question, QString(), Host::Buttons::YesNoDefaultNo) != Host::Answer::Yes)
         return;
-    const bool deleted = guarded(host_, [&] {
-        Adodc4.recordset().moveTo(row);
-        Adodc4.recordset().deleteCurrent();
-    });
+    const bool deleted = guarded(host_, [&] { Adodc4.recordset().deleteRows(rows); });
     reloadRecurring();
     if (deleted)
         emit storedDataChanged();

@@ -158,7 +158,8 @@ void SettingMonthlyTest::budgetCells()
              stored == u"-" ? QString() : stored);
 }
 
-// Added, changed and deleted through the frame; what is already put in stays on a change.
+// Added, changed and deleted through the frame (or the Delete key); what is already put in
+// stays on a change.
 void SettingMonthlyTest::recurringEntries()
 {
     ProgramFolder folder;
@@ -193,6 +194,13 @@ void SettingMonthlyTest::recurringEntries()
     QCOMPARE(w.host.shown().last().buttons, Host::Buttons::YesNoDefaultNo);
     QCOMPARE(folder.rowsMain(kRecurringRows, kRecurringColumns),
              QStringList{u"住房|3200|房租|5|2026/1/1|2026/2/28"_s});
+
+    // The Delete key of the grid asks the same.
+    w.chooseRecurring(0);
+    w.host.answerNext(Host::Answer::Yes);
+    QTest::keyClick(w.find<DataGrid>(u"DataGrid3"_s)->view(), Qt::Key_Delete);
+    QCOMPARE(w.host.shown().last().text, u"要删除定期收支“住房 3200 元”吗？"_s);
+    QCOMPARE(folder.rowsMain(kRecurringRows, kRecurringColumns), QStringList());
 }
 
 void SettingMonthlyTest::recurringRefusals_data()
