@@ -104,7 +104,7 @@ double daySumsRaw(sqlite3 *db, const QDate &month)
     });
 }
 
-// The overview opened and drawn as the login opens it.
+// The overview opened and painted as the login opens it.
 double openOverview(OverviewHost &host)
 {
     const double ms = timed([&] {
@@ -113,6 +113,7 @@ double openOverview(OverviewHost &host)
         overview.Form_Load();
         overview.show();
         QCoreApplication::sendPostedEvents();
+        overview.grab(); // painted, as the user sees it
         if (overview.findChild<QLabel *>(u"Label3"_s)->text() == u"支出：0 元"_s)
             note("the overview found no expense");
     });
@@ -165,6 +166,7 @@ int main(int argc, char **argv)
             oursStep.push_back(timed([&] {
                 overview.Command1_Click();
                 QCoreApplication::sendPostedEvents();
+                overview.grab();
             }));
             QCoreApplication::processEvents();
         }
