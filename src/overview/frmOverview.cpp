@@ -79,7 +79,6 @@ frmOverview::frmOverview(Host &host, QWidget *parent)
     setUpControls();
     layOut();
     tabOrder({Command1, Command2, Grid1, List1});
-    resize(1000, 640);
 
     connect(Command1, &QPushButton::clicked, this, &frmOverview::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmOverview::Command2_Click);

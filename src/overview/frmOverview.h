@@ -28,6 +28,8 @@ public:
 
     // The month shown (its first day).
     QDate month() const { return month_; }
+    // Room for the charts' labels when the window is not maximized.
+    QSize sizeHint() const override { return {960, 600}; }
 
 public slots:
     void Form_Load() override;

@@ -126,17 +126,24 @@ template <typename Window> Window *frmMain::showChild(QPointer<Window> &slot)
     return slot;
 }
 
+// The overview fills the frame whenever it opens.
+frmOverview *frmMain::showOverview()
+{
+    const frmOverview *open = overview_;
+    if (showChild(overview_) && overview_ != open)
+        overview_->parentWidget()->showMaximized();
+    return overview_;
+}
+
 void frmMain::menu_overview_Click()
 {
-    showChild(overview_);
+    showOverview();
 }
 
 void frmMain::showOverviewAtLogin()
 {
-    if (!showChild(overview_))
-        return;
-    overview_->parentWidget()->showMaximized();
-    overview_->offerDueRecurring();
+    if (showOverview())
+        overview_->offerDueRecurring();
 }
 
 void frmMain::refreshOverview()

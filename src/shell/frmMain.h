@@ -48,6 +48,7 @@ private:
     void restorePlace();
     void savePlace();
     template <typename Window> Window *showChild(QPointer<Window> &slot);
+    frmOverview *showOverview();
     QAction *addMenuItem(QWidget *menu, const QString &name, const QString &caption,
                          void (frmMain::*handler)());
 

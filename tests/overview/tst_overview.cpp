@@ -355,7 +355,7 @@ void OverviewTest::readsAgainWhenOthersChangeTheData()
 }
 
 // After login the overview is the first child and fills the frame; the menu brings it back to
-// the front, and Ctrl+F4 closes it like any child.
+// the front (or opens it again), and Ctrl+F4 closes it like any child.
 void OverviewTest::firstChildAfterLogin()
 {
     ProgramFolder folder;
@@ -384,6 +384,11 @@ void OverviewTest::firstChildAfterLogin()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     QTRY_COMPARE(area->subWindowList().size(), 1);
     QCOMPARE(area->subWindowList().first()->widget()->objectName(), u"frmRecord"_s);
+
+    // Opened again from the menu, it fills the frame again.
+    main->findChild<QAction *>(u"menu_overview"_s)->trigger();
+    QCOMPARE(area->activeSubWindow()->widget()->objectName(), u"frmOverview"_s);
+    QVERIFY(area->activeSubWindow()->isMaximized());
 }
 
 QTEST_MAIN(OverviewTest)
