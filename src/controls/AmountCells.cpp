@@ -19,6 +19,15 @@ void AmountCells::setModelData(QWidget *editor, QAbstractItemModel *,
                                const QModelIndex &index) const
 {
     const QString typed = static_cast<AmountBox *>(editor)->text();
-    if (typed != index.data(Qt::EditRole).toString())
-        store_(index, typed);
+    if (typed == index.data(Qt::EditRole).toString())
+        return;
+    // Stored once the editor has closed: a refusal's message then leaves the grid with the
+    // focus and its window the active one.
+    QMetaObject::invokeMethod(
+        const_cast<AmountCells *>(this),
+        [store = store_, cell = QPersistentModelIndex(index), typed] {
+            if (cell.isValid())
+                store(cell, typed);
+        },
+        Qt::QueuedConnection);
 }

@@ -5,8 +5,8 @@
 #include <functional>
 
 // The cell editor of a grid column of amounts: the amount box with its key filter. What the
-// user typed goes to `store`, which writes it (and the cell) or refuses it with a message, so
-// the cell shows only what is stored.
+// user typed goes to `store` once the editor has closed; it writes it (and the cell) or refuses
+// it with a message, so the cell shows only what is stored.
 //     Grid1->setItemDelegateForColumn(1, new AmountCells(store, this));
 class AmountCells : public QStyledItemDelegate
 {

@@ -346,7 +346,9 @@ void OverviewTest::readsAgainWhenOthersChangeTheData()
     QVERIFY(editor);
     QTest::keyClicks(editor, u"10"_s);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the grid takes the cell once the key is handled
+    // The grid takes the cell once the key is handled, and stores it once the editor has closed.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(folder.queryMain(u"SELECT 月预算 FROM 预算表 WHERE 内容分类 = '餐饮'"_s), u"10"_s);
     auto *grid = overview->findChild<QTableWidget *>(u"Grid1"_s);
     QCOMPARE(grid->rowCount(), 1);

@@ -51,7 +51,10 @@ struct Window
         QTest::keyClick(editor, Qt::Key_Backspace);
         QTest::keyClicks(editor, typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the grid takes the cell once the key is handled
+        // The grid takes the cell once the key is handled, and stores it once the editor has
+        // closed.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     // Fills the recurring entry boxes.
     void fillRecurring(const QString &category, const QString &amount, const QString &note, int day,
