@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -112,6 +113,7 @@ void frmRecord::Form_Load()
     Combo1->clear();
     Combo2->clear();
     Combo3->clear();
+    Label1->clear();
 
     // From here each step reports its own failure and the load goes on with the next.
     guarded(host_, [&] { addColumnToList(Combo3, Adodc4.recordset(), u"内容分类"_s); });
@@ -160,6 +162,8 @@ void frmRecord::Form_Unload()
                                                           : StagedEntries::Duplicates::Skip,
                                           std::ref(progress));
     });
+    if (outcome.moved > 0)
+        emit storedDataChanged();
     reportKeptStagedRows(outcome.kept);
 }
 
@@ -182,17 +186,13 @@ void frmRecord::refuseAmount(QWidget *box)
 // one at or beyond the limit no table may hold).
 std::optional<Money> frmRecord::amountToStore(QLineEdit *box)
 {
-    const std::optional<Money> amount = Money::parse(box->text());
-    if (!amount) {
-        refuseAmount(box);
-        return std::nullopt;
-    }
-    if (!amount->isWithinLimit()) {
-        host_.tell(Money::outOfRangeMessage());
+    const auto amount = ::amountToStore(box->text());
+    if (const auto *refusal = std::get_if<QString>(&amount)) {
+        host_.tell(*refusal);
         box->setFocus();
         return std::nullopt;
     }
-    return amount;
+    return std::get<Money>(amount);
 }
 
 void frmRecord::Image1_Click()

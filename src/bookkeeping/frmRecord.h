@@ -16,6 +16,7 @@ class Host;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -75,6 +76,9 @@ private:
     void showStagedTotals();
     // Binds DataGrid1 to the staged rows again, with their totals in its caption.
     void showStagedRows();
+    // The line under the entry boxes after an expense is saved: its category's month against
+    // the budget, when it has one.
+    void showBudgetLine(const QString &category, const QDate &day, const QVariant &type);
     void reportKeptStagedRows(int kept);
     // Imports of the staging tables (frmRecordImports.cpp).
     void connectImportButtons();
@@ -116,6 +120,7 @@ private:
     QPushButton *Command1;
     QPushButton *Command2;
     QToolButton *Image1;
+    QLabel *Label1; // the budget line
     DataGrid *DataGrid1;
 
     // Loans tab: the entry frame.

@@ -3,10 +3,12 @@
 #include "frmRecord.h"
 
 #include "AmountBox.h"
+#include "Budgets.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "EnterPresses.h"
+#include "EntryType.h"
 #include "Guarded.h"
 #include "Money.h"
 #include "Named.h"
@@ -63,6 +65,7 @@ QWidget *frmRecord::buildEntryTab()
     Command1 = named(new QPushButton(u"保  存"_s), u"Command1"_s);
     Command2 = named(new QPushButton(u"从EXCEL临时表导入"_s), u"Command2"_s);
     Image1 = named(new QToolButton, u"Image1"_s);
+    Label1 = named(new QLabel, u"Label1"_s);
     DataGrid1 = named(new DataGrid(host_), u"DataGrid1"_s);
 
     Combo3->setEditable(true);
@@ -99,6 +102,7 @@ QWidget *frmRecord::buildEntryTab()
     fields->setColumnStretch(3, 2);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(fields);
+    layout->addWidget(Label1);
     layout->addWidget(DataGrid1, 1);
     tabOrder({DTPicker1, Combo3, Text2, Text1, Command1, Command2, Image1, DataGrid1->view()});
     enterPresses(page, Command1);
@@ -171,6 +175,7 @@ void frmRecord::Command1_Click()
         });
         showStagedTotals();
         DataGrid1->bind(Adodc3.sharedRecordset());
+        showBudgetLine(category, DTPicker1->value(), type);
         Text1->clear();
         Text2->clear();
         Text2->setFocus();
@@ -186,6 +191,20 @@ void frmRecord::showStagedRows()
 {
     showStagedTotals();
     DataGrid1->bind(Adodc3.sharedRecordset());
+}
+
+void frmRecord::showBudgetLine(const QString &category, const QDate &day, const QVariant &type)
+{
+    Label1->clear();
+    Label1->setStyleSheet(QString());
+    Connection &db = *Adodc3.connection();
+    const std::optional<Money> budget = Budgets::of(db, category);
+    if (!budget || !EntryType::isExpense(type.toString()))
+        return;
+    const Money spent = Budgets::spentInMonth(db, category, day);
+    Label1->setText(Budgets::spentLine(category, day, host_.now().date(), spent, *budget));
+    if (Budgets::isOver(spent, *budget))
+        Label1->setStyleSheet(u"color: #c62828;"_s);
 }
 
 void frmRecord::DataGrid1_AfterUpdate()

@@ -81,6 +81,8 @@ int frmRecord::runImport(const QString &table,
         WorkProgress progress(host_, this, u"正在导入%1……"_s.arg(table));
         outcome = import(*Adodc5.connection(), *Adodc2.connection(), std::ref(progress));
     });
+    // An import that stopped keeps the rows before the stop.
+    emit storedDataChanged();
     if (!ran)
         return 0;
     // Rows the main table already held are skipped (importing again adds nothing), and said.

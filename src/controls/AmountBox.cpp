@@ -62,3 +62,13 @@ void AmountBox::keyPressEvent(QKeyEvent *event)
     }
     QLineEdit::keyPressEvent(event);
 }
+
+std::variant<Money, QString> amountToStore(const QString &typed)
+{
+    const std::optional<Money> amount = Money::parse(typed);
+    if (!amount)
+        return QStringLiteral("请输入正确的金额！");
+    if (!amount->isWithinLimit())
+        return Money::outOfRangeMessage();
+    return *amount;
+}

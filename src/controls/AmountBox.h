@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Money.h"
+
 #include <QLineEdit>
+
+#include <variant>
 
 // The amount box: only digits, backspace and a first "." reach it, whether typed, pasted or
 // dropped (a pasted text goes through the filter character by character, as if typed, so
@@ -24,3 +28,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
+
+// The one rule for an amount the user typed, to be stored: the amount, or the message that
+// refuses it ("请输入正确的金额！" when it does not convert, Money::outOfRangeMessage() at or
+// beyond the limit no table may hold).
+std::variant<Money, QString> amountToStore(const QString &typed);

@@ -160,7 +160,7 @@ QChartView *Chart::view()
 void Chart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (type_ == Type::Line)
+    if (type_ != Type::Pie)
         changed(); // the axis takes as many row labels as the new width holds
 }
 
@@ -212,6 +212,21 @@ int Chart::axisLabelRoom() const
         widest = std::max(widest, metrics.horizontalAdvance(shown(label)));
     const int axisWidth = std::max(width() - 120, 100); // less the value axis and margins
     return std::clamp(axisWidth / (widest + metrics.averageCharWidth() * 3), 2, kMostAxisLabels);
+}
+
+// Whether every row label fits under its group of bars, beside the value axis and the legend.
+bool Chart::barLabelsFit() const
+{
+    const QFontMetrics metrics(font());
+    const auto widest = [&](const std::vector<QString> &labels) {
+        int width = 0;
+        for (const QString &label : labels)
+            width = std::max(width, metrics.horizontalAdvance(shown(label)));
+        return width;
+    };
+    const int legendWidth = legend_ ? widest(columnLabels_) + 20 : 0;
+    const int barsWidth = width() - 65 - legendWidth; // less the value axis and margins
+    return rowCount() > 0 && barsWidth / rowCount() >= widest(rowLabels_) + 4;
 }
 
 QChart *Chart::lineChart() const
@@ -289,6 +304,10 @@ QChart *Chart::barChart() const
     }
     axisX->append(categories);
     axisX->setLabelsFont(font());
+    // Labels stay whole beside narrow bars ("12月"): upright when they fit side by side, else
+    // turned on their side.
+    axisX->setTruncateLabels(false);
+    axisX->setLabelsAngle(barLabelsFit() ? 0 : -90);
     axisX->setLabelsVisible(labelled); // unlabelled rows show no made-up numbers
     chart->addAxis(axisX, Qt::AlignBottom);
     bars->attachAxis(axisX);

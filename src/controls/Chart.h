@@ -60,6 +60,7 @@ private:
     void changed();
     void redraw();
     int axisLabelRoom() const;
+    bool barLabelsFit() const;
     QChart *lineChart() const;
     QChart *barChart() const;
     QChart *pieChart() const;

@@ -24,7 +24,13 @@ void CheckedCells::setModelData(QWidget *editor, QAbstractItemModel *model,
     const QString text = static_cast<QLineEdit *>(editor)->text();
     if (text == index.data(Qt::EditRole).toString())
         return; // nothing changed
-    if (const QString refusal = check_(text); !refusal.isEmpty())
-        return host_.tell(refusal);
+    if (const QString refusal = check_(text); !refusal.isEmpty()) {
+        // Said once the editor has closed, so the grid keeps the focus and its window stays
+        // the active one when the message goes.
+        QMetaObject::invokeMethod(
+            const_cast<CheckedCells *>(this), [this, refusal] { host_.tell(refusal); },
+            Qt::QueuedConnection);
+        return;
+    }
     model->setData(index, text, Qt::EditRole);
 }

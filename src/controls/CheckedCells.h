@@ -8,7 +8,8 @@ class Host;
 
 // The cell editor of a grid whose text cells are checked before they are written: the editor
 // takes at most a number of whole characters (see TextLimit.h), and a text the check refuses is
-// not written; the check's message is shown and the cell keeps what it had.
+// not written; the check's message is shown once the editor has closed and the cell keeps
+// what it had.
 //     DataGrid1->view()->setItemDelegate(new CheckedCells(host, 50, check, this));
 class CheckedCells : public QStyledItemDelegate
 {

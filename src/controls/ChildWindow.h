@@ -17,6 +17,11 @@ public slots:
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
 
+signals:
+    // The window has changed stored rows that other windows show: entries, budgets or
+    // recurring entries (the main window has the overview read them again).
+    void storedDataChanged();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 };

@@ -285,8 +285,10 @@ void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
         model_->setEditableFields(QSet<QString>(fields.begin(), fields.end()));
     }
     connect(model_, &RecordsetModel::rowWritten, this, &DataGrid::AfterUpdate);
-    connect(model_, &RecordsetModel::writeFailed, this,
-            [this](const QString &message) { host_.tell(message); });
+    // Said once the cell editor has closed, so this grid's window stays the active one.
+    connect(
+        model_, &RecordsetModel::writeFailed, this,
+        [this](const QString &message) { host_.tell(message); }, Qt::QueuedConnection);
     view_->setModel(model_);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DataGrid::currentChanged);

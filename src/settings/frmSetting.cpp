@@ -1,15 +1,18 @@
 #include "frmSetting.h"
 
+#include "AmountBox.h"
 #include "BackupCopy.h"
 #include "CheckedCells.h"
 #include "Connection.h"
 #include "DataGrid.h"
+#include "DatePicker.h"
 #include "Guarded.h"
 #include "Named.h"
 #include "ProgramFiles.h"
 #include "Recordset.h"
 #include "RecordsetWalk.h"
 #include "Restore.h"
+#include "TabOrder.h"
 #include "TextLimit.h"
 #include "claim.h"
 
@@ -20,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +35,7 @@ namespace {
 const QString kTypes = u"收支类别"_s;
 const QString kCategories = u"SELECT * FROM 内容分类 ORDER BY 收支类别"_s;
 const QString kSettings = u"设置表"_s;
+const QString kRecurring = u"定期表"_s;
 
 // A field of the first row, "" when the table has no row or the value is Null.
 QString firstRowText(Recordset &settings, const QString &field)
@@ -66,8 +72,8 @@ frmSetting::frmSetting(Host &host, QWidget *parent)
     DataGrid1->view()->setItemDelegate(new CheckedCells(
         host, TextLimit::kTypeOrCategory,
         [this](const QString &type) { return typeEditRefusal(type); }, this));
-    DataGrid1->setMinimumHeight(220);
-    DataGrid2->setMinimumHeight(220);
+    DataGrid1->setMinimumHeight(160);
+    DataGrid2->setMinimumHeight(160);
 
     auto *types = named(new QGroupBox(u"收支类别设置"_s), u"Frame1"_s);
     auto *typeGrid = new QGridLayout(types);
@@ -96,10 +102,18 @@ frmSetting::frmSetting(Host &host, QWidget *parent)
     basicGrid->addWidget(Command5, 2, 2);
     basicGrid->setColumnStretch(1, 1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(types, 1);
-    layout->addWidget(basic);
-    resize(760, 520);
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(types, 0, 0);
+    layout->addWidget(buildBudgetFrame(), 0, 1);
+    layout->addWidget(buildRecurringFrame(), 1, 0, 1, 2);
+    layout->addWidget(basic, 2, 0, 1, 2);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(0, 1);
+    // The new frames in reading order: after the category grid, before the basic settings.
+    tabOrder({DataGrid2->view(), Grid1, Combo2, Text5, Text6, Spin1, DTPicker1, Command6, Command7,
+              Command8, DataGrid3->view(), Text3});
+    resize(960, 640);
 
     connect(Command1, &QPushButton::clicked, this, &frmSetting::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSetting::Command2_Click);
@@ -114,8 +128,10 @@ void frmSetting::Form_Load()
     const QString db = ProgramFiles::mainDb(host_);
     const bool opened = guardedOrEnd(host_, [&] {
         claim::withUnlocked(db, [&] {
-            const std::pair<DataControl *, QString> controls[] = {
-                {&Adodc1, kTypes}, {&Adodc2, kCategories}, {&Adodc3, kSettings}};
+            const std::pair<DataControl *, QString> controls[] = {{&Adodc1, kTypes},
+                                                                  {&Adodc2, kCategories},
+                                                                  {&Adodc3, kSettings},
+                                                                  {&Adodc4, kRecurring}};
             for (const auto &[control, source] : controls) {
                 control->setConnectionString(ConnectionText::formA(db));
                 control->setRecordSource(source);
@@ -135,6 +151,7 @@ void frmSetting::Form_Load()
     reloadTypes();
     DataGrid1->bind(Adodc1.sharedRecordset());
     DataGrid2->bind(Adodc2.sharedRecordset());
+    loadMonthlyFrames();
 }
 
 // The types of Combo1, in the table's order; no type is chosen afterwards.
@@ -179,6 +196,7 @@ void frmSetting::Command2_Click()
         claim::withUnlocked(ProgramFiles::mainDb(host_), [&] { Adodc2.refresh(); });
     });
     DataGrid2->bind(Adodc2.sharedRecordset());
+    reloadCategoryLists();
     Text2->clear();
 }
 

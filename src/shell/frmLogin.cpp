@@ -101,6 +101,7 @@ void frmLogin::Command1_Click()
         if (!main_)
             main_ = std::make_unique<frmMain>(host_);
         main_->show();
+        main_->showOverviewAtLogin();
         return;
     }
     host_.tell(u"密码错误！"_s);

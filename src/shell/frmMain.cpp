@@ -4,6 +4,7 @@
 #include "Host.h"
 #include "ProgramFiles.h"
 #include "frmAnalyse.h"
+#include "frmOverview.h"
 #include "frmRecord.h"
 #include "frmSetting.h"
 
@@ -40,9 +41,12 @@ frmMain::frmMain(Host &host, QWidget *parent)
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"veride"_s);
     mdiArea_->setObjectName(u"mdiArea"_s);
+    // The overview fills the frame; the other windows still open at their own size over it.
+    mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdiArea_);
     restorePlace();
 
+    addMenuItem(menuBar(), u"menu_overview"_s, u"概览(&O)"_s, &frmMain::menu_overview_Click);
     addMenuItem(menuBar(), u"menu_database"_s, u"我要记账(&R)"_s, &frmMain::menu_database_Click);
     addMenuItem(menuBar(), u"menu_tool"_s, u"数据分析(&A)"_s, &frmMain::menu_tool_Click);
     addMenuItem(menuBar(), u"menu_setting"_s, u"设置(&S)"_s, &frmMain::menu_setting_Click);
@@ -115,10 +119,37 @@ template <typename Window> Window *frmMain::showChild(QPointer<Window> &slot)
     for (QAction *item : frame->systemMenu()->actions())
         item->setShortcuts(item->shortcuts().contains(kCloseChild) ? QList<QKeySequence>()
                                                                    : item->shortcuts());
+    connect(window, &ChildWindow::storedDataChanged, this, &frmMain::refreshOverview);
     window->Form_Load();
     if (slot) // a load that failed may have closed the window again
         frame->show();
     return slot;
+}
+
+// The overview fills the frame whenever it opens.
+frmOverview *frmMain::showOverview()
+{
+    const frmOverview *open = overview_;
+    if (showChild(overview_) && overview_ != open)
+        overview_->parentWidget()->showMaximized();
+    return overview_;
+}
+
+void frmMain::menu_overview_Click()
+{
+    showOverview();
+}
+
+void frmMain::showOverviewAtLogin()
+{
+    if (showOverview())
+        overview_->offerDueRecurring();
+}
+
+void frmMain::refreshOverview()
+{
+    if (overview_)
+        overview_->refresh();
 }
 
 void frmMain::menu_database_Click()

@@ -1,6 +1,7 @@
 #include "DaySums.h"
 
 #include "Connection.h"
+#include "EntryType.h"
 #include "JetDialect.h"
 #include "Sql.h"
 #include "StorageError.h"
@@ -444,6 +445,59 @@ std::vector<MonthGroups> months(Connection &db, const Range &range, By by)
 QString datesSql()
 {
     return u"SELECT DISTINCT 日期 FROM jz_daysum ORDER BY 日期"_s;
+}
+
+namespace {
+
+// The first day of the month `months` after the month of `day`.
+QDate monthStart(const QDate &day, int months = 0)
+{
+    return QDate(day.year(), day.month(), 1).addMonths(months);
+}
+
+const QString kExpense = u"%1 = '支出'"_s.arg(EntryType::kindOf(u"收支类别"_s));
+
+} // namespace
+
+std::vector<IncomeExpense> incomeExpenseByMonth(Connection &db, const QDate &first, int months)
+{
+    const QDate start = monthStart(first);
+    Statement sums = db.prepare(
+        u"SELECT substr(日期, 1, 7), %1, sum(金额) FROM jz_daysum WHERE 日期 >= ? AND 日期 < ? "
+        u"AND %1 IN ('收入', '支出') GROUP BY 1, 2"_s.arg(EntryType::kindOf(u"收支类别"_s)));
+    sums.bind(1, start).bind(2, monthStart(first, months));
+    std::vector<IncomeExpense> result(std::max(months, 0));
+    while (sums.step()) {
+        const QDate month = QDate::fromString(sums.text(0) + u"-01"_s, Qt::ISODate);
+        const int index = (month.year() - start.year()) * 12 + month.month() - start.month();
+        if (index < 0 || index >= months)
+            continue; // a date written in another form
+        IncomeExpense &sum = result[index];
+        (sums.text(1) == u"收入"_s ? sum.income : sum.expense) += amount(sums, 2);
+    }
+    return result;
+}
+
+std::vector<CategorySum> expenseByCategory(Connection &db, const QDate &from, const QDate &to)
+{
+    Statement sums = db.prepare(u"SELECT coalesce(内容分类, ''), sum(金额) FROM jz_daysum "
+                                u"WHERE 日期 >= ? AND 日期 < ? AND %1 GROUP BY 1"_s.arg(kExpense));
+    sums.bind(1, from).bind(2, to.addDays(1));
+    std::vector<CategorySum> result;
+    while (sums.step())
+        result.push_back({sums.text(0), amount(sums, 1)});
+    std::sort(result.begin(), result.end(), [](const CategorySum &a, const CategorySum &b) {
+        return a.sum != b.sum ? a.sum > b.sum : a.category < b.category;
+    });
+    return result;
+}
+
+Money expenseOf(Connection &db, const QString &category, const QDate &from, const QDate &to)
+{
+    Statement sum = db.prepare(u"SELECT sum(金额) FROM jz_daysum WHERE 日期 >= ? AND 日期 < ? "
+                               u"AND 内容分类 = ? AND %1"_s.arg(kExpense));
+    sum.bind(1, from).bind(2, to.addDays(1)).bind(3, category);
+    return sum.step() && !sum.isNull(0) ? amount(sum, 0) : Money();
 }
 
 } // namespace DaySums

@@ -93,4 +93,33 @@ std::vector<MonthGroups> months(Connection &db, const Range &range, By by);
 // entry has none).
 QString datesSql();
 
+// --- Reading the sums ---
+// Each query walks the index over the days asked for, never 收支表. A stretch of days is read as
+// "from the first day, before the day after the last", so a date stored with a time of day
+// still counts on its day.
+
+// The income and expense of a stretch of days, summed exactly; types count by their last two
+// characters (EntryType), a type ending in neither (or Null) in neither total.
+struct IncomeExpense
+{
+    Money income;
+    Money expense;
+    Money balance() const { return income - expense; }
+};
+
+// The income and expense of each of `months` months, the first being the month of `first`.
+std::vector<IncomeExpense> incomeExpenseByMonth(Connection &db, const QDate &first, int months);
+
+// The expense of one category (a Null category as empty text) over the days from..to.
+struct CategorySum
+{
+    QString category;
+    Money sum;
+};
+
+// The expense of every category over from..to, the largest first (equal sums by name).
+std::vector<CategorySum> expenseByCategory(Connection &db, const QDate &from, const QDate &to);
+// The expense of one category over from..to.
+Money expenseOf(Connection &db, const QString &category, const QDate &from, const QDate &to);
+
 } // namespace DaySums

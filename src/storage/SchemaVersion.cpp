@@ -34,8 +34,23 @@ CREATE TABLE 定期表 (内容分类 TEXT, 收支金额 CURRENCY, 备注 TEXT, �
         db.executeScript(Schema::countRows({u"预算表"_s, u"定期表"_s}));
 }
 
+// A category's budget goes with the category: when its last row in 内容分类 is removed or
+// renamed, whatever removes it.
+void dropBudgetsOfRemovedCategories(Connection &db, const std::function<void()> &)
+{
+    const QString dropBudget = u"DELETE FROM 预算表 WHERE 内容分类 = old.内容分类 AND NOT EXISTS "
+                               u"(SELECT 1 FROM 内容分类 WHERE 内容分类 = old.内容分类);\n"_s;
+    db.executeScript(
+        u"CREATE TRIGGER jz_budget_category_removed AFTER DELETE ON 内容分类 BEGIN\n"_s +
+        dropBudget +
+        u"END;\n"
+        u"CREATE TRIGGER jz_budget_category_renamed AFTER UPDATE OF 内容分类 ON "
+        u"内容分类 BEGIN\n"_s +
+        dropBudget + u"END;\n"_s);
+}
+
 // Step i + 1 brings a file of version i to version i + 1.
-const Step kSteps[kNewest] = {addDaySums, addBudgetsAndRecurring};
+const Step kSteps[kNewest] = {addDaySums, addBudgetsAndRecurring, dropBudgetsOfRemovedCategories};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The chart control: its model as the windows fill it, and the QtCharts drawing made from it.
 #include "Chart.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -21,6 +22,7 @@ private slots:
     void resizeKeepsCells();
     void drawing_data();
     void drawing();
+    void barLabelsTurnWhenCrowded();
 };
 
 void ChartTest::cellsAndLabels()
@@ -130,6 +132,32 @@ void ChartTest::drawing()
     }
     }
     QVERIFY(!chart.view()->grab().isNull());
+}
+
+// Twelve month labels stand upright under the bars of a wide chart; on a narrow one they turn on
+// their side rather than overlap or lose their text.
+void ChartTest::barLabelsTurnWhenCrowded()
+{
+    Chart chart;
+    chart.setChartType(Chart::Type::Bar);
+    chart.setColumnCount(2);
+    chart.setRowCount(12);
+    chart.setShowLegend(true);
+    for (int r = 1; r <= 12; ++r) {
+        chart.setRow(r);
+        chart.setRowLabel(u"%1月"_s.arg(r));
+    }
+    const auto axis = [&] {
+        return qobject_cast<QBarCategoryAxis *>(
+            chart.view()->chart()->axes(Qt::Horizontal).first());
+    };
+    chart.show();
+    chart.resize(900, 300);
+    QCOMPARE(axis()->labelsAngle(), 0);
+    QVERIFY(!axis()->truncateLabels());
+    chart.resize(350, 300);
+    QCOMPARE(axis()->labelsAngle(), -90);
+    QVERIFY(!axis()->truncateLabels());
 }
 
 QTEST_MAIN(ChartTest)

@@ -67,7 +67,7 @@ void DataGridTest::failedEditIsTold()
     connect(&grid, &DataGrid::AfterUpdate, this, [&] { ++written; });
     QAbstractItemModel *model = grid.model();
     QVERIFY(!model->setData(model->index(row, 3), u"改过"_s, Qt::EditRole));
-    QCOMPARE(host.shown().size(), 1);
+    QTRY_COMPARE(host.shown().size(), 1); // said once the editor would have closed
     QVERIFY(host.shown().first().text.contains(u"临时表"_s));
     QCOMPARE(written, 0);
 }

@@ -361,7 +361,9 @@ void SettingTest::typeGridEdit()
     editor->del();
     editor->insert(typed);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the grid writes the cell once the key is handled
+    // The grid writes the cell once the key is handled; a refusal is said once the editor closed.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(w.host.shownTexts(), messages);
     QCOMPARE(folder.queryMain(u"SELECT group_concat(收支类别) FROM 收支类别"_s), types);
     QCOMPARE(w.gridColumn(1, 0).join(u','), types);

@@ -56,8 +56,9 @@ void MainTest::captionAndMenus()
     QStringList top;
     for (QAction *item : window.menuBar()->actions())
         top << item->objectName() + u'=' + item->text();
-    QCOMPARE(top, (QStringList{u"menu_database=我要记账(&R)"_s, u"menu_tool=数据分析(&A)"_s,
-                               u"menu_setting=设置(&S)"_s, u"menu_help=帮助(&H)"_s}));
+    QCOMPARE(top, (QStringList{u"menu_overview=概览(&O)"_s, u"menu_database=我要记账(&R)"_s,
+                               u"menu_tool=数据分析(&A)"_s, u"menu_setting=设置(&S)"_s,
+                               u"menu_help=帮助(&H)"_s}));
     QMenu *help = window.menuBar()->actions().last()->menu();
     QVERIFY(help);
     QStringList items;

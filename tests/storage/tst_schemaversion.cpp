@@ -47,6 +47,8 @@ private slots:
     void aNewFileIsTheUpgradedOne();
     void aNewerFileIsRefusedUnchanged();
     void compactionKeepsTheVersion();
+    void aCategorysBudgetGoesWithIt_data();
+    void aCategorysBudgetGoesWithIt();
 };
 
 void SchemaVersionTest::upgradesAFileOfVersion0()
@@ -115,6 +117,34 @@ void SchemaVersionTest::compactionKeepsTheVersion()
     folder.execMain(u"INSERT INTO 收支表 VALUES ('2024-01-05', '餐饮', 3, '', '支出')"_s);
     QCOMPARE(folder.queryMain(u"SELECT 金额 FROM jz_daysum"_s), u"30000"_s);
     QCOMPARE(folder.queryMain(u"SELECT 月预算 FROM 预算表"_s), u"1500"_s);
+}
+
+void SchemaVersionTest::aCategorysBudgetGoesWithIt_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("budgets");
+    QTest::newRow("removed") << u"DELETE FROM 内容分类 WHERE 内容分类 = '餐饮'"_s << u"交通"_s;
+    QTest::newRow("renamed") << u"UPDATE 内容分类 SET 内容分类 = '吃饭' WHERE 内容分类 = '餐饮'"_s
+                             << u"交通"_s;
+    QTest::newRow("one of two rows of the name removed")
+        << u"INSERT INTO 内容分类 VALUES ('餐饮', '日常支出'); DELETE FROM 内容分类 WHERE "
+           u"rowid = (SELECT min(rowid) FROM 内容分类 WHERE 内容分类 = '餐饮')"_s
+        << u"交通,餐饮"_s;
+    QTest::newRow("type changed") << u"UPDATE 内容分类 SET 收支类别 = '日常支出'"_s
+                                  << u"交通,餐饮"_s;
+}
+
+// Whatever removes a category's last row, its budget goes too; nothing else is touched.
+void SchemaVersionTest::aCategorysBudgetGoesWithIt()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, budgets);
+    ProgramFolder folder;
+    folder.execMain(u"INSERT INTO 预算表 VALUES ('餐饮', 1500), ('交通', 300)"_s);
+    folder.openMain()->executeScript(change);
+    QCOMPARE(folder.queryMain(
+                 u"SELECT group_concat(内容分类) FROM (SELECT 内容分类 FROM 预算表 ORDER BY 1)"_s),
+             budgets);
 }
 
 QTEST_GUILESS_MAIN(SchemaVersionTest)
