@@ -138,7 +138,7 @@ QGroupBox *frmSetting::buildRecurringFrame()
     Text5 = named(new AmountBox, u"Text5"_s);
     Text6 = named(new QLineEdit, u"Text6"_s);
     Spin1 = named(new QSpinBox, u"Spin1"_s);
-    DTPicker1 = named(new DatePicker, u"DTPicker1"_s);
+    DTPicker1 = named(new DatePicker(host_), u"DTPicker1"_s);
     Command6 = named(new QPushButton(u"增加"_s), u"Command6"_s);
     Command7 = named(new QPushButton(u"修改"_s), u"Command7"_s);
     Command8 = named(new QPushButton(u"删除"_s), u"Command8"_s);
