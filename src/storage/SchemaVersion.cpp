@@ -22,7 +22,8 @@ void addDaySums(Connection &db, const std::function<void()> &progress)
 }
 
 // Monthly budgets per category and recurring entries. Both tables count their rows like the
-// six do.
+// six do. A category's budget goes with the category: when its last row in 内容分类 is removed
+// or renamed, whatever removes it.
 void addBudgetsAndRecurring(Connection &db, const std::function<void()> &)
 {
     db.executeScript(uR"(
@@ -32,12 +33,6 @@ CREATE TABLE 定期表 (内容分类 TEXT, 收支金额 CURRENCY, 备注 TEXT, �
 )"_s);
     if (db.hasRowCounter())
         db.executeScript(Schema::countRows({u"预算表"_s, u"定期表"_s}));
-}
-
-// A category's budget goes with the category: when its last row in 内容分类 is removed or
-// renamed, whatever removes it.
-void dropBudgetsOfRemovedCategories(Connection &db, const std::function<void()> &)
-{
     const QString dropBudget = u"DELETE FROM 预算表 WHERE 内容分类 = old.内容分类 AND NOT EXISTS "
                                u"(SELECT 1 FROM 内容分类 WHERE 内容分类 = old.内容分类);\n"_s;
     db.executeScript(
@@ -50,7 +45,7 @@ void dropBudgetsOfRemovedCategories(Connection &db, const std::function<void()> 
 }
 
 // Step i + 1 brings a file of version i to version i + 1.
-const Step kSteps[kNewest] = {addDaySums, addBudgetsAndRecurring, dropBudgetsOfRemovedCategories};
+const Step kSteps[kNewest] = {addDaySums, addBudgetsAndRecurring};
 
 } // namespace
 

@@ -16,9 +16,9 @@ class Connection;
 // an upgraded one are the same by construction.
 namespace SchemaVersion {
 
-// 1: jz_daysum, the daily sums of 收支表 kept by triggers. 2: 预算表 and 定期表. 3: a category's
-// budget goes with the category.
-inline constexpr int kNewest = 3;
+// 1: jz_daysum, the daily sums of 收支表 kept by triggers. 2: 预算表 and 定期表 (a category's
+// budget goes with the category).
+inline constexpr int kNewest = 2;
 
 // The message for a file written by a newer program.
 QString newerFileMessage();
