@@ -244,6 +244,11 @@ QList<int> DataGrid::selectedRows() const
     return rows;
 }
 
+bool DataGrid::hasSelectedRows() const
+{
+    return model_ && view_->selectionModel()->hasSelection();
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && deletable_ && event->type() == QEvent::KeyPress) {
@@ -267,10 +272,13 @@ void DataGrid::bind(std::shared_ptr<Recordset> recordset)
 
 void DataGrid::clearDataSource()
 {
+    const bool hadModel = model_ != nullptr;
     view_->setModel(nullptr);
     delete model_;
     model_ = nullptr;
     source_.reset();
+    if (hadModel)
+        emit SelectionChanged();
 }
 
 void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
@@ -290,6 +298,8 @@ void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
     view_->setModel(model_);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DataGrid::currentChanged);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DataGrid::SelectionChanged);
 }
 
 void DataGrid::refresh()

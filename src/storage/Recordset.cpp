@@ -724,7 +724,8 @@ void Recordset::deleteCurrent()
     emit rowsChanged();
 }
 
-void Recordset::deleteRows(QList<int> rows)
+void Recordset::deleteRows(QList<int> rows,
+                           const std::function<void(int done, int total)> &progress)
 {
     checkWritable();
     commitPending();
@@ -740,10 +741,13 @@ void Recordset::deleteRows(QList<int> rows)
         Connection::Transaction transaction(*connection_);
         Statement remove =
             connection_->prepare(u"DELETE FROM %1 WHERE rowid=?"_s.arg(plan_->table));
-        for (const auto &[row, key] : doomed) {
+        const int total = int(doomed.size());
+        for (int done = 0; const auto &[row, key] : doomed) {
             remove.bind(1, key);
             remove.run();
             remove.reset();
+            if (++done % 256 == 0 && progress)
+                progress(done, total);
         }
         transaction.commit();
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,8 +87,9 @@ public:
     void deleteCurrent();
     // Deletes the rows at these positions (any order; positions outside the rows are passed
     // over) in one transaction: all of them, or none when the engine refuses one. The current
-    // row is then the one that followed the first deleted row (or the end).
-    void deleteRows(QList<int> rows);
+    // row is then the one that followed the first deleted row (or the end). `progress` hears
+    // how many of them are gone as the deletion goes.
+    void deleteRows(QList<int> rows, const std::function<void(int done, int total)> &progress = {});
     bool isEditPending() const { return edit_ != Edit::None; }
 
 signals:
