@@ -118,6 +118,7 @@ private:
     void ensureKeys(int count) const;
     int readTableKeys(int want) const;
     int readKeyPage(int want) const;
+    sqlite3_value *lastValue() const;
     std::optional<qint64> keyAt(int row) const;
     const Row *rowAt(int row) const;
     void fetchBlock(int row) const;
@@ -141,7 +142,9 @@ private:
     mutable qint64 pageAfterRow_ = 0;
     mutable int pageSize_ = 0;
     std::shared_ptr<sqlite3_value> pageTop_; // the highest value of the order column
-    mutable int baseCount_ = 0;              // rows of the source at open, less those deleted since
+    mutable std::shared_ptr<sqlite3_value>
+        pageLast_;              // its value in the select's last row, once read
+    mutable int baseCount_ = 0; // rows of the source at open, less those deleted since
     qint64 maxRowid_ = 0;
     std::vector<qint64> added_; // rows added through this recordset, in order
     mutable QHash<qint64, Row> cache_;
