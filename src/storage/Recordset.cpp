@@ -630,9 +630,17 @@ int Recordset::rowOf(qint64 rowid) const
 {
     if (!isOpen() || static_)
         return -1;
-    ensureKeys(baseCount_);
-    if (const auto found = std::find(keys_.begin(), keys_.end(), rowid); found != keys_.end())
-        return int(found - keys_.begin());
+    // Page by page, so that a row near the top of a large result is found without reading the
+    // keys of every row after it.
+    for (size_t searched = 0;;) {
+        const auto found = std::find(keys_.begin() + qsizetype(searched), keys_.end(), rowid);
+        if (found != keys_.end())
+            return int(found - keys_.begin());
+        searched = keys_.size();
+        if (keysComplete_ || int(searched) >= baseCount_)
+            break;
+        ensureKeys(int(searched) + 1);
+    }
     if (const auto found = std::find(added_.begin(), added_.end(), rowid); found != added_.end())
         return baseCount_ + int(found - added_.begin());
     return -1;
