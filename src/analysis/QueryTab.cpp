@@ -285,6 +285,7 @@ void frmAnalyse::DataGrid1_EditRequested(int row, int column, const QVariant &va
             return host_.tell(u"没有该收支分类！"_s);
         relist(entry, row, column);
     });
+    DataGrid1->view()->setFocus(); // on with the next cell, wherever the editor left the focus
 }
 
 void frmAnalyse::CmdDelete_Click()

@@ -181,6 +181,9 @@ DataGrid::DataGrid(Host &host, QWidget *parent)
     caption_->setVisible(false);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control, as everywhere else in a window (the arrow keys move
+    // between cells): a grid that kept Tab for its cells would hold the keyboard for good.
+    view_->setTabKeyNavigation(false);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);

@@ -682,10 +682,14 @@ void AnalyseTest::deleteEntries()
     selectRows(w.grid(), rows);
     QVERIFY(remove->isEnabled());
     w.host.answerNext(answer);
-    if (byButton)
-        remove->click();
-    else
+    if (byButton) { // back over the four lists to the button, and Space
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), remove);
+        key(Qt::Key_Space);
+    } else {
         key(Qt::Key_Delete);
+    }
 
     QCOMPARE(w.host.shownTexts(),
              QStringList{u"确定要删除选中的 %1 条收支记录吗？"_s.arg(rows.size())});
