@@ -123,8 +123,9 @@ void CellEdit::setEditorText(QWidget *editor, const QString &text)
         if (list->isEditable()) {
             list->setEditText(text);
             list->lineEdit()->selectAll(); // typing replaces it, as in the other cells
-        } else
+        } else {
             list->setCurrentIndex(list->findText(text));
+        }
     } else if (auto *box = qobject_cast<QLineEdit *>(editor)) {
         box->setText(text);
         box->selectAll();
