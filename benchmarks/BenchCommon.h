@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -97,6 +98,51 @@ inline sqlite3_stmt *rawPrepare(sqlite3 *db, const QString &sql)
 inline void bindText(sqlite3_stmt *stmt, int index, const QByteArray &utf8)
 {
     sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+// A plain SQLite copy opened with the cache our connections use.
+inline sqlite3 *openPlain(const QString &plain)
+{
+    sqlite3 *db = rawOpen(plain, nullptr);
+    rawExec(db, "PRAGMA cache_size=-8192");
+    return db;
+}
+
+// Raw SQLite computing the query's groups: the rows of the range in date order (with a note
+// text, those whose note holds it), each type's exact sum in the order of its first appearance.
+inline double queryRaw(const QString &plain, const QDate &from, const QDate &to,
+                       const QString &remark = QString())
+{
+    sqlite3 *db = openPlain(plain);
+    const double ms = timed([&] {
+        sqlite3_stmt *rows = rawPrepare(
+            db, u"SELECT 收支类别, 收支金额 FROM 收支表 WHERE 收支日期 BETWEEN ? AND ? %1"
+                u"ORDER BY 收支日期"_s.arg(remark.isEmpty() ? QString() : u"AND 备注 LIKE ? "_s));
+        const QByteArray a = from.toString(Qt::ISODate).toUtf8();
+        const QByteArray b = to.toString(Qt::ISODate).toUtf8();
+        const QByteArray pattern = (u'%' + remark + u'%').toUtf8();
+        bindText(rows, 1, a);
+        bindText(rows, 2, b);
+        if (!remark.isEmpty())
+            bindText(rows, 3, pattern);
+        std::vector<std::pair<QByteArray, qint64>> groups;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(rows, 0)),
+                                  sqlite3_column_bytes(rows, 0));
+            const auto units = qint64(std::llround(sqlite3_column_double(rows, 1) * 10000));
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&](const auto &g) { return g.first == type; });
+            if (group == groups.end())
+                groups.emplace_back(type, units);
+            else
+                group->second += units;
+        }
+        sqlite3_finalize(rows);
+        if (groups.empty())
+            note("the raw query found no groups");
+    });
+    sqlite3_close_v2(db);
+    return ms;
 }
 
 // --- realistic data ------------------------------------------------------------------------

@@ -111,50 +111,6 @@ struct Window
     frmAnalyse analyse;
 };
 
-sqlite3 *openPlain(const QString &plain)
-{
-    sqlite3 *db = rawOpen(plain, nullptr);
-    rawExec(db, "PRAGMA cache_size=-8192");
-    return db;
-}
-
-// Raw SQLite computing the query's groups: the rows of the range in date order (with a note
-// text, those whose note holds it), each type's exact sum in the order of its first appearance.
-double queryRaw(const QString &plain, const QDate &from, const QDate &to,
-                const QString &remark = QString())
-{
-    sqlite3 *db = openPlain(plain);
-    const double ms = timed([&] {
-        sqlite3_stmt *rows = rawPrepare(
-            db, u"SELECT 收支类别, 收支金额 FROM 收支表 WHERE 收支日期 BETWEEN ? AND ? %1"
-                u"ORDER BY 收支日期"_s.arg(remark.isEmpty() ? QString() : u"AND 备注 LIKE ? "_s));
-        const QByteArray a = from.toString(Qt::ISODate).toUtf8();
-        const QByteArray b = to.toString(Qt::ISODate).toUtf8();
-        const QByteArray pattern = (u'%' + remark + u'%').toUtf8();
-        bindText(rows, 1, a);
-        bindText(rows, 2, b);
-        if (!remark.isEmpty())
-            bindText(rows, 3, pattern);
-        std::vector<std::pair<QByteArray, qint64>> groups;
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(rows, 0)),
-                                  sqlite3_column_bytes(rows, 0));
-            const auto units = qint64(std::llround(sqlite3_column_double(rows, 1) * 10000));
-            auto group = std::find_if(groups.begin(), groups.end(),
-                                      [&](const auto &g) { return g.first == type; });
-            if (group == groups.end())
-                groups.emplace_back(type, units);
-            else
-                group->second += units;
-        }
-        sqlite3_finalize(rows);
-        if (groups.empty())
-            note("the raw query found no groups");
-    });
-    sqlite3_close_v2(db);
-    return ms;
-}
-
 // Raw SQLite computing a line chart's sums of the expense types over a range, per period
 // (`period`: the SQL of a date's period key); `periods` is how many the range has.
 double seriesRaw(const QString &plain, const QDate &from, const QDate &to, const QString &period,

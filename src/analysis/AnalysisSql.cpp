@@ -15,34 +15,19 @@ QString textEquals(const QString &column, const QString &value)
     return value.isEmpty() ? u"("_s + equals + u" OR "_s + column + u" IS NULL)"_s : equals;
 }
 
-// The entries of the range that meet a further condition (none when empty), in date order.
-QString entries(const QDate &from, const QDate &to, const QString &condition, const QString &note)
-{
-    QString sql = u"SELECT * FROM 收支表 WHERE 收支日期 BETWEEN "_s + Sql::date(from) + u" AND "_s +
-                  Sql::date(to);
-    if (!condition.isEmpty())
-        sql += u" AND "_s + condition;
-    if (!note.isEmpty())
-        sql += u" AND "_s + Sql::contains(u"备注"_s, note);
-    return sql + u" ORDER BY 收支日期"_s;
-}
-
 } // namespace
 
-QString entriesBetween(const QDate &from, const QDate &to, const QString &note)
+QString entries(const DaySums::Range &range)
 {
-    return entries(from, to, QString(), note);
-}
-
-QString entriesOfType(const QDate &from, const QDate &to, const QString &type, const QString &note)
-{
-    return entries(from, to, textEquals(u"收支类别"_s, type), note);
-}
-
-QString entriesOfCategory(const QDate &from, const QDate &to, const QString &category,
-                          const QString &note)
-{
-    return entries(from, to, textEquals(u"内容分类"_s, category), note);
+    QString sql = u"SELECT * FROM 收支表 WHERE 收支日期 BETWEEN "_s + Sql::date(range.from) +
+                  u" AND "_s + Sql::date(range.to);
+    if (range.type)
+        sql += u" AND "_s + textEquals(u"收支类别"_s, *range.type);
+    if (range.category)
+        sql += u" AND "_s + textEquals(u"内容分类"_s, *range.category);
+    if (!range.note.isEmpty())
+        sql += u" AND "_s + Sql::contains(u"备注"_s, range.note);
+    return sql + u" ORDER BY 收支日期"_s;
 }
 
 } // namespace AnalysisSql

@@ -1,5 +1,6 @@
 #include "frmAnalyse.h"
 
+#include "CellEdit.h"
 #include "Chart.h"
 #include "Connection.h"
 #include "DataGrid.h"
@@ -63,7 +64,8 @@ frmAnalyse::frmAnalyse(Host &host, QWidget *parent)
       TextFind(named(new QLineEdit, u"TextFind"_s)),
       CmdQuery(named(new QPushButton(u"查  询"_s), u"CmdQuery"_s)),
       CmdSave(named(new QPushButton(u"导至EXCEL"_s), u"CmdSave"_s)),
-      CmdPrnt(named(new QPushButton(u"打  印"_s), u"CmdPrnt"_s)), List1(list(u"List1"_s)),
+      CmdPrnt(named(new QPushButton(u"打  印"_s), u"CmdPrnt"_s)),
+      CmdDelete(named(new QPushButton(u"删  除"_s), u"CmdDelete"_s)), List1(list(u"List1"_s)),
       List3(list(u"List3"_s)), List2(list(u"List2"_s)), List4(list(u"List4"_s)),
       Label30(named(new QLabel, u"Label30"_s)), Label33(named(new QLabel, u"Label33"_s)),
       Label5(named(new QLabel, u"Label5"_s)), DataGrid1(named(new DataGrid(host), u"DataGrid1"_s)),
@@ -85,12 +87,18 @@ frmAnalyse::frmAnalyse(Host &host, QWidget *parent)
 
     CmdSave->setEnabled(false);
     CmdPrnt->setEnabled(false);
+    CmdDelete->setEnabled(false);
     MSChart2->setChartType(Chart::Type::Bar);
     MSChart3->setChartType(Chart::Type::Pie);
 
     connect(CmdQuery, &QPushButton::clicked, this, &frmAnalyse::CmdQuery_Click);
     connect(CmdSave, &QPushButton::clicked, this, &frmAnalyse::CmdSave_Click);
     connect(CmdPrnt, &QPushButton::clicked, this, &frmAnalyse::CmdPrnt_Click);
+    connect(CmdDelete, &QPushButton::clicked, this, &frmAnalyse::CmdDelete_Click);
+    connect(DataGrid1, &DataGrid::EditRequested, this, &frmAnalyse::DataGrid1_EditRequested);
+    connect(DataGrid1, &DataGrid::DeleteRequested, this, &frmAnalyse::DataGrid1_DeleteRequested);
+    connect(DataGrid1, &DataGrid::SelectionChanged, this,
+            [this] { CmdDelete->setEnabled(DataGrid1->hasSelectedRows()); });
     // A list's Click is a change of its selected row, by mouse or keyboard.
     connect(List1, &QListWidget::itemSelectionChanged, this, &frmAnalyse::List1_Click);
     connect(List2, &QListWidget::itemSelectionChanged, this, &frmAnalyse::List2_Click);
@@ -120,7 +128,7 @@ QWidget *frmAnalyse::queryTab()
     TextFind->setMinimumWidth(120);
     top->addWidget(TextFind);
     top->addSpacing(16);
-    for (QPushButton *button : {CmdQuery, CmdSave, CmdPrnt}) {
+    for (QPushButton *button : {CmdQuery, CmdSave, CmdPrnt, CmdDelete}) {
         button->setMinimumWidth(90);
         top->addWidget(button);
     }
@@ -140,6 +148,15 @@ QWidget *frmAnalyse::queryTab()
     }
     lists->addLayout(totals, 2, 0, 1, 4);
     DataGrid1->setMinimumWidth(380);
+    // The stored entries the grid lists are corrected in place (F2) and deleted (Delete); their
+    // type follows the category and is never typed.
+    DataGrid1->setDeletable(true);
+    DataGrid1->setCellEdits({
+        {u"收支日期"_s, CellEdit::date()},
+        {u"内容分类"_s, CellEdit::choice({}, u"没有该收支分类！"_s)},
+        {u"收支金额"_s, CellEdit::amount()},
+        {u"备注"_s, CellEdit::text(TextLimit::kNote)},
+    });
 
     auto *middle = new QHBoxLayout;
     middle->addLayout(lists, 0);
@@ -154,8 +171,8 @@ QWidget *frmAnalyse::queryTab()
     layout->addLayout(middle, 1);
     layout->addLayout(charts, 1);
 
-    tabOrder({DTPicker1, DTPicker2, TextFind, CmdQuery, CmdSave, CmdPrnt, List1, List3, List2,
-              List4, DataGrid1->view()});
+    tabOrder({DTPicker1, DTPicker2, TextFind, CmdQuery, CmdSave, CmdPrnt, CmdDelete, List1, List3,
+              List2, List4, DataGrid1->view()});
     enterPresses(page, CmdQuery);
     // Ctrl+F: the note box, from anywhere in this window.
     auto *find = new QShortcut(QKeySequence::Find, this);

@@ -21,7 +21,8 @@ class WorkProgress;
 
 // The analysis window. Tab "收支查询": the entries of a date range (whose note contains a text,
 // when one is given) grouped by type and category with sums, totals and two charts, narrowed to
-// one type or category, exported or printed.
+// one type or category, exported or printed; the entries it lists are corrected in the grid or
+// deleted.
 // Tab "收支分析": a line chart of one series by month, year or day.
 //
 // The code is split by concern: frmAnalyse.cpp (layout, Form_Load), QueryTab.cpp, ChartsTab.cpp
@@ -43,6 +44,9 @@ public slots:
     void List4_Click();
     void CmdSave_Click();
     void CmdPrnt_Click();
+    void CmdDelete_Click();
+    void DataGrid1_EditRequested(int row, int column, const QVariant &value);
+    void DataGrid1_DeleteRequested(const QList<int> &rows);
     // Tab 1.
     void Combo4_Click();
     void Combo5_Click();
@@ -54,14 +58,29 @@ private:
     QWidget *chartsTab();
     QString mainDb() const;
 
+    // What the grid lists: the entries of a range (its dates, its note text, and the type chosen
+    // in List1 or the category chosen in List2), and the type whose categories List2 lists.
+    struct Listed
+    {
+        DaySums::Range range;
+        std::optional<QString> listedType;
+    };
+
     // The dates and the note text the window shows now.
     DaySums::Range queryRange() const;
-    // The groups of a range by type or category and Adodc3 on the source that lists its
-    // entries (inside the unlock and lock of the main database); none, after a message, when
-    // that fails.
-    std::optional<DaySums::Groups> showResult(const DaySums::Range &range, DaySums::By by,
-                                              const QString &source, WorkProgress &progress);
+    // The groups of the listed entries by type or category, and Adodc3 on those entries (inside
+    // the unlock and lock of the main database); none, after a message, when that fails.
+    std::optional<DaySums::Groups> showResult(const Listed &listed, DaySums::By by,
+                                              WorkProgress &progress);
+    // Inside the bracket: the groups of a range, Adodc3 on its entries, and the categories the
+    // grid's category cells offer.
+    DaySums::Groups openResult(const DaySums::Range &range, DaySums::By by, WorkProgress &progress);
     void rebindGrid();
+    // After a change of stored entries: the lists, the totals, both charts and the grid anew for
+    // what was listed; the grid's current row is the entry `keep` when it is still listed, else
+    // the row at `near`.
+    void relist(std::optional<qint64> keep, int near, int column);
+    void deleteEntries(const QList<int> &rows);
     void showTypeGroups(const std::vector<DaySums::Group> &groups);
     void drawExpensePie(const std::vector<DaySums::Group> &groups, Money expenseTotal);
     void drawTypeBars(const std::vector<DaySums::Group> &groups);
@@ -81,6 +100,7 @@ private:
     QPushButton *CmdQuery;
     QPushButton *CmdSave;
     QPushButton *CmdPrnt;
+    QPushButton *CmdDelete; // deletes the entries selected in the grid
     QListWidget *List1;
     QListWidget *List3;
     QListWidget *List2;
@@ -97,4 +117,6 @@ private:
     QComboBox *Combo6;
     QComboBox *Combo7;
     Chart *MSChart1;
+
+    std::optional<Listed> listed_; // none before the first query
 };

@@ -178,11 +178,7 @@ void frmRecord::changeListedLoans(const std::function<void(Recordset &)> &change
                                   std::optional<qint64> keep, int column)
 {
     Recordset &listed = DataGrid2->model()->recordset();
-    claim::withUnlocked(mainDb(), [&] {
-        Connection::Transaction transaction(listed.connection());
-        change(listed);
-        transaction.commit();
-    });
+    claim::changeUnlocked(mainDb(), listed.connection(), [&] { change(listed); });
     openLoans(listedLoans_ ? listedLoans_->select() : LoanSql::allLoans());
     showLoans(listedLoans_);
     if (keep)

@@ -5,8 +5,11 @@
 #include "Money.h"
 #include "TextLimit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -15,6 +18,33 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kLongestDay = 10; // 2024-01-05
+
+// Enter in the list of completions takes the highlighted item, if any (the completer does
+// that), and then commits the cell as Enter in the box does, so one Enter is enough whether
+// the list is open or not.
+class EnterCommits : public QObject
+{
+public:
+    EnterCommits(QComboBox *box, QWidget *popup) : QObject(box), box_(box)
+    {
+        popup->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            QCoreApplication::postEvent(
+                box_, new QKeyEvent(QEvent::KeyPress, key->key(), Qt::NoModifier));
+        return false;
+    }
+
+private:
+    QComboBox *box_;
+};
 
 } // namespace
 
@@ -70,6 +100,7 @@ QWidget *CellEdit::createEditor(QWidget *parent) const
             list->completer()->setCaseSensitivity(Qt::CaseSensitive);
             list->completer()->setCompletionMode(QCompleter::PopupCompletion);
             list->completer()->setFilterMode(Qt::MatchContains);
+            new EnterCommits(list, list->completer()->popup());
         }
         return list;
     }
@@ -89,10 +120,12 @@ QWidget *CellEdit::createEditor(QWidget *parent) const
 void CellEdit::setEditorText(QWidget *editor, const QString &text)
 {
     if (auto *list = qobject_cast<QComboBox *>(editor)) {
-        if (list->isEditable())
+        if (list->isEditable()) {
             list->setEditText(text);
-        else
+            list->lineEdit()->selectAll(); // typing replaces it, as in the other cells
+        } else {
             list->setCurrentIndex(list->findText(text));
+        }
     } else if (auto *box = qobject_cast<QLineEdit *>(editor)) {
         box->setText(text);
         box->selectAll();

@@ -181,6 +181,9 @@ DataGrid::DataGrid(Host &host, QWidget *parent)
     caption_->setVisible(false);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control, as everywhere else in a window (the arrow keys move
+    // between cells): a grid that kept Tab for its cells would hold the keyboard for good.
+    view_->setTabKeyNavigation(false);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
@@ -244,6 +247,11 @@ QList<int> DataGrid::selectedRows() const
     return rows;
 }
 
+bool DataGrid::hasSelectedRows() const
+{
+    return model_ && view_->selectionModel()->hasSelection();
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && deletable_ && event->type() == QEvent::KeyPress) {
@@ -267,10 +275,13 @@ void DataGrid::bind(std::shared_ptr<Recordset> recordset)
 
 void DataGrid::clearDataSource()
 {
+    const bool hadModel = model_ != nullptr;
     view_->setModel(nullptr);
     delete model_;
     model_ = nullptr;
     source_.reset();
+    if (hadModel)
+        emit SelectionChanged();
 }
 
 void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
@@ -292,6 +303,8 @@ void DataGrid::setDataSource(std::shared_ptr<Recordset> recordset)
     view_->setModel(model_);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DataGrid::currentChanged);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DataGrid::SelectionChanged);
 }
 
 void DataGrid::refresh()

@@ -84,6 +84,8 @@ public:
     CellEdit *cellEdit(const QString &field);
     // The selected rows in ascending order; the current row when none is selected.
     QList<int> selectedRows() const;
+    // Whether any row is selected (the current row alone does not count).
+    bool hasSelectedRows() const;
     // Makes a row the current and only selected one and scrolls it into view.
     void showRow(int row, int column = 0);
 
@@ -95,6 +97,8 @@ signals:
     void AfterUpdate();
     // The current row or column changed.
     void RowColChange();
+    // Rows were selected or unselected (binding anew selects none).
+    void SelectionChanged();
     // The Delete key was pressed on a deletable grid with these rows selected (ascending).
     void DeleteRequested(const QList<int> &rows);
     // The user changed a cell of an edited field to this value (a QDate, a Money or a text),

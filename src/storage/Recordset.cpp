@@ -97,6 +97,7 @@ struct Recordset::Plan : Connection::Memo
     bool paged = false;    // a select whose rowids are read page by page along an index
     QString countSql;      // the number of rows of a paged select
     QString topSql;        // the highest value of its order column
+    QString lastValueSql;  // its order column's value in its last row
     QString firstPageSql;  // its rowids (and order values) from the first
     QString nextPageSql;   // … after a value and a rowid (bound after the select's own values)
     QString afterNullSql;  // … after a Null value and a rowid
@@ -138,8 +139,9 @@ void planPages(Connection &connection, Plan &plan, const QString &where, const Q
     plan.countSql = u"SELECT count(*) FROM "_s + table + where;
     plan.topSql =
         u"SELECT (SELECT max(%1) FROM %2), (SELECT max(rowid) FROM %2)"_s.arg(column, table);
-    for (const QString *sql :
-         {&plan.firstPageSql, &plan.nextPageSql, &plan.afterNullSql, &plan.countSql})
+    plan.lastValueSql = u"SELECT %1 FROM %2%3 ORDER BY %1 DESC LIMIT 1"_s.arg(column, table, where);
+    for (const QString *sql : {&plan.firstPageSql, &plan.nextPageSql, &plan.afterNullSql,
+                               &plan.countSql, &plan.lastValueSql})
         connection.prepare(JetDialect::Translated{*sql, {}});
     plan.paged = true;
 }
@@ -295,6 +297,7 @@ void Recordset::close()
     arguments_.clear();
     pageAfter_.reset();
     pageTop_.reset();
+    pageLast_.reset();
     added_.clear();
     cache_.clear();
     baseCount_ = 0;
@@ -505,7 +508,12 @@ int Recordset::readKeyPage(int want) const
         sqlite3_bind_int64(stmt, value + 1, pageAfterRow_);
         if (!afterNull) {
             sqlite3_bind_value(stmt, value, pageAfter_.get());
-            sqlite3_bind_value(stmt, value + 2, pageTop_.get());
+            // The page that reads the rest ends at the select's own last value. Up to the
+            // table's highest, the engine would read the index on to the end of the table
+            // before it gave the last row (it sorts the rows of each value by rowid as they
+            // come): a month of 2015 in a file up to 2024 read nine years of the index.
+            const bool rest = want >= baseCount_ - int(keys_.size());
+            sqlite3_bind_value(stmt, value + 2, rest ? lastValue() : pageTop_.get());
         }
     }
     int got = 0;
@@ -518,6 +526,16 @@ int Recordset::readKeyPage(int want) const
     }
     pageSize_ = std::min(pageSize_ * 2, kKeyChunk);
     return got;
+}
+
+sqlite3_value *Recordset::lastValue() const
+{
+    if (!pageLast_) {
+        Statement last =
+            connection_->prepare(JetDialect::Translated{plan_->lastValueSql, arguments_});
+        pageLast_ = last.step() && !last.isNull(0) ? valueOf(last, 0) : pageTop_;
+    }
+    return pageLast_.get();
 }
 
 std::optional<qint64> Recordset::keyAt(int row) const
@@ -612,9 +630,17 @@ int Recordset::rowOf(qint64 rowid) const
 {
     if (!isOpen() || static_)
         return -1;
-    ensureKeys(baseCount_);
-    if (const auto found = std::find(keys_.begin(), keys_.end(), rowid); found != keys_.end())
-        return int(found - keys_.begin());
+    // Page by page, so that a row near the top of a large result is found without reading the
+    // keys of every row after it.
+    for (size_t searched = 0;;) {
+        const auto found = std::find(keys_.begin() + qsizetype(searched), keys_.end(), rowid);
+        if (found != keys_.end())
+            return int(found - keys_.begin());
+        searched = keys_.size();
+        if (keysComplete_ || int(searched) >= baseCount_)
+            break;
+        ensureKeys(int(searched) + 1);
+    }
     if (const auto found = std::find(added_.begin(), added_.end(), rowid); found != added_.end())
         return baseCount_ + int(found - added_.begin());
     return -1;
@@ -724,7 +750,8 @@ void Recordset::deleteCurrent()
     emit rowsChanged();
 }
 
-void Recordset::deleteRows(QList<int> rows)
+void Recordset::deleteRows(QList<int> rows,
+                           const std::function<void(int done, int total)> &progress)
 {
     checkWritable();
     commitPending();
@@ -740,10 +767,13 @@ void Recordset::deleteRows(QList<int> rows)
         Connection::Transaction transaction(*connection_);
         Statement remove =
             connection_->prepare(u"DELETE FROM %1 WHERE rowid=?"_s.arg(plan_->table));
-        for (const auto &[row, key] : doomed) {
+        const int total = int(doomed.size());
+        for (int done = 0; const auto &[row, key] : doomed) {
             remove.bind(1, key);
             remove.run();
             remove.reset();
+            if (++done % 256 == 0 && progress)
+                progress(done, total);
         }
         transaction.commit();
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,8 +87,9 @@ public:
     void deleteCurrent();
     // Deletes the rows at these positions (any order; positions outside the rows are passed
     // over) in one transaction: all of them, or none when the engine refuses one. The current
-    // row is then the one that followed the first deleted row (or the end).
-    void deleteRows(QList<int> rows);
+    // row is then the one that followed the first deleted row (or the end). `progress` hears
+    // how many of them are gone as the deletion goes.
+    void deleteRows(QList<int> rows, const std::function<void(int done, int total)> &progress = {});
     bool isEditPending() const { return edit_ != Edit::None; }
 
 signals:
@@ -116,6 +118,7 @@ private:
     void ensureKeys(int count) const;
     int readTableKeys(int want) const;
     int readKeyPage(int want) const;
+    sqlite3_value *lastValue() const;
     std::optional<qint64> keyAt(int row) const;
     const Row *rowAt(int row) const;
     void fetchBlock(int row) const;
@@ -139,7 +142,9 @@ private:
     mutable qint64 pageAfterRow_ = 0;
     mutable int pageSize_ = 0;
     std::shared_ptr<sqlite3_value> pageTop_; // the highest value of the order column
-    mutable int baseCount_ = 0;              // rows of the source at open, less those deleted since
+    mutable std::shared_ptr<sqlite3_value>
+        pageLast_;              // its value in the select's last row, once read
+    mutable int baseCount_ = 0; // rows of the source at open, less those deleted since
     qint64 maxRowid_ = 0;
     std::vector<qint64> added_; // rows added through this recordset, in order
     mutable QHash<qint64, Row> cache_;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Connection.h"
+
 #include <QString>
 
 #include <memory>
 
-class Connection;
 class Recordset;
 
 // The shared table-access module: the steps every window uses to reach the main database,
@@ -35,6 +36,17 @@ template <typename Work> void withUnlocked(const QString &path, Work &&work)
         throw;
     }
     LockDbFile(path);
+}
+
+// The bracket around one change of stored rows, made in one transaction of `db` (a connection on
+// that file): a failure part-way leaves every row as it was.
+template <typename Change> void changeUnlocked(const QString &path, Connection &db, Change &&change)
+{
+    withUnlocked(path, [&] {
+        Connection::Transaction transaction(db);
+        change();
+        transaction.commit();
+    });
 }
 
 // The module's connection: null unless OpenRecordset has opened one.

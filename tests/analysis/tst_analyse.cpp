@@ -1,9 +1,12 @@
-// The analysis window: the query with its groups, totals and charts, narrowing, the line chart
-// by month, year or day, and the printed report (recorded, and printed to a real PDF).
+// The analysis window: the query with its groups, totals and charts, narrowing, correcting and
+// deleting the listed entries, the line chart by month, year or day, and the printed report
+// (recorded, and printed to a real PDF).
 #include "Chart.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "DaySumCheck.h"
+#include "GridKeys.h"
 #include "PrintTarget.h"
 #include "PrintedReport.h"
 #include "ProgramFolder.h"
@@ -92,6 +95,13 @@ struct Window
         analyse.Form_Load();
         analyse.show();
     }
+    // Gives the window the keyboard.
+    void activate()
+    {
+        analyse.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&analyse));
+    }
+    DataGrid *grid() const { return find<DataGrid>(u"DataGrid1"_s); }
     template <typename T> T *find(const QString &name) const
     {
         auto *found = analyse.findChild<T *>(name);
@@ -107,6 +117,7 @@ struct Window
         return texts;
     }
     QString label(int n) const { return find<QLabel>(u"Label%1"_s.arg(n))->text(); }
+    QString totals() const { return label(30) + u' ' + label(33) + u' ' + label(5); }
     Chart *chart(int n) const { return find<Chart>(u"MSChart%1"_s.arg(n)); }
     QPushButton *button(const QString &name) const { return find<QPushButton>(name); }
     QComboBox *combo(int n) const { return find<QComboBox>(u"Combo%1"_s.arg(n)); }
@@ -163,6 +174,34 @@ struct Window
 const QDate kFrom(2016, 1, 1);
 const QDate kTo(2016, 12, 31);
 
+// The entries of 收支表 in the order stored: date|category|amount|note|type.
+QStringList storedEntries(const ProgramFolder &folder)
+{
+    return folder.rowsMain(
+        u"SELECT * FROM 收支表 ORDER BY rowid"_s,
+        {FieldType::Text, FieldType::Text, FieldType::Currency, FieldType::Text, FieldType::Text});
+}
+
+// Two equal entries and two others of 2016; the grid lists them in this order.
+const std::vector<Entry> kToCorrect{
+    {u"2016-01-02"_s, u"餐饮"_s, 20.0, u"支出"_s, u"咖啡"_s},
+    {u"2016-01-02"_s, u"餐饮"_s, 20.0, u"支出"_s, u"咖啡"_s},
+    {u"2016-01-05"_s, u"工资"_s, 5000.0, u"收入"_s},
+    {u"2016-02-01"_s, u"住房"_s, 1500.0, u"支出"_s},
+};
+const QStringList kCorrectable{u"2016-01-02|餐饮|20|咖啡|支出"_s, u"2016-01-02|餐饮|20|咖啡|支出"_s,
+                               u"2016-01-05|工资|5000||收入"_s, u"2016-02-01|住房|1500||支出"_s};
+
+// What a change leaves true whatever it was: the daily sums and the row counter agree with the
+// entries, and the file is locked.
+void checkStoredState(const ProgramFolder &folder)
+{
+    QCOMPARE(daySumMismatch(*folder.openMain()), QStringList());
+    QCOMPARE(folder.queryMain(u"SELECT n FROM jz_rowcount WHERE tbl='收支表'"_s),
+             folder.queryMain(u"SELECT count(*) FROM 收支表"_s));
+    QCOMPARE(folder.lockByte(), 0);
+}
+
 // The text of a PDF, through pdftotext (poppler-utils).
 QString pdfText(const QString &pdf, const QStringList &options = {})
 {
@@ -194,6 +233,12 @@ private slots:
     void noteSearch_data();
     void noteSearch();
     void pairedListsAndApostrophes();
+    void editCell_data();
+    void editCell();
+    void categoryByAPartOfItsName();
+    void deleteEntries_data();
+    void deleteEntries();
+    void changesKeepTheListing();
     void nullValues();
     void periodLists();
     void lineChart_data();
@@ -507,6 +552,219 @@ void AnalyseTest::pairedListsAndApostrophes()
     w.list(2)->setCurrentRow(0);
     QCOMPARE(w.gridColumn(2), (QStringList{u"3"_s, u"5"_s}));
     QVERIFY(w.host.shown().isEmpty());
+}
+
+void AnalyseTest::editCell_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<QString>("after");   // the edited entry afterwards
+    QTest::addColumn<QString>("totals");
+
+    const QString entry = kCorrectable[1];
+    const QString totals = u"收入：5000 支出：1540 收支差额：3460"_s;
+    const auto with = [&](int column, const QString &value) {
+        QStringList fields = entry.split(u'|');
+        fields[column] = value;
+        return fields.join(u'|');
+    };
+    QTest::newRow("date: the entry moves to its day")
+        << 0 << u"2016.3.5"_s << QString() << with(0, u"2016-03-05"_s) << totals;
+    QTest::newRow("no such day") << 0 << u"2016/2/30"_s << u"请输入正确的日期！"_s << entry
+                                 << totals;
+    QTest::newRow("category: the type follows")
+        << 1 << u"工资"_s << QString() << with(1, u"工资"_s).replace(u"支出"_s, u"收入"_s)
+        << u"收入：5020 支出：1520 收支差额：3500"_s;
+    QTest::newRow("unknown category")
+        << 1 << u"咖啡店"_s << u"没有该收支分类！"_s << entry << totals;
+    QTest::newRow("amount through the key filter")
+        << 2 << u"12a.5.0"_s << QString() << with(2, u"12.5"_s)
+        << u"收入：5000 支出：1532.5 收支差额：3467.5"_s;
+    QTest::newRow("amount a lone point")
+        << 2 << u"."_s << u"请输入正确的金额！"_s << entry << totals;
+    QTest::newRow("amount of 1000亿")
+        << 2 << u"100000000000"_s << u"金额超出范围"_s << entry << totals;
+    QTest::newRow("note with an apostrophe")
+        << 3 << u"it's 退款"_s << QString() << with(3, u"it's 退款"_s) << totals;
+    QTest::newRow("note cut at 255 characters")
+        << 3 << QString(300, u'记') << QString() << with(3, QString(255, u'记')) << totals;
+    QTest::newRow("type is not typed") << 4 << u"收入"_s << QString() << entry << totals;
+}
+
+// A corrected cell changes that one entry, by its rowid (its equal twin stays); the lists,
+// totals and charts follow and the entry stays the grid's current row. A refused text changes
+// nothing.
+void AnalyseTest::editCell()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+    QFETCH(QString, totals);
+    ProgramFolder folder;
+    store(folder, kToCorrect);
+    Window w(folder);
+    w.activate();
+    w.query(kFrom, kTo);
+    typeIntoCell(w.grid(), 1, column, typed);
+
+    QStringList expected = kCorrectable;
+    expected[1] = after;
+    QCOMPARE(storedEntries(folder), expected);
+    QCOMPARE(w.host.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(w.totals(), totals);
+    const int current = w.grid()->view()->currentIndex().row();
+    if (column != 4) // typed into a cell that is not edited, letters search the column instead
+        QCOMPARE(w.grid()->model()->recordset().rowidAt(current), std::optional<qint64>(2));
+    QCOMPARE(QApplication::focusWidget(), w.grid()->view());
+    checkStoredState(folder);
+
+    // Escape leaves the cell as it was.
+    typeIntoCell(w.grid(), current, column, u"2020/1/1"_s, Qt::Key_Escape);
+    QCOMPARE(storedEntries(folder), expected);
+}
+
+void AnalyseTest::categoryByAPartOfItsName()
+{
+    ProgramFolder folder;
+    store(folder, kToCorrect);
+    Window w(folder);
+    w.activate();
+    w.query(kFrom, kTo);
+    goToCell(w.grid(), 3, 1);
+    key(Qt::Key_F2);
+    type(u"燃气"_s);
+    key(Qt::Key_Down); // the first category that holds it, in the completer's list
+    key(Qt::Key_Return);
+    settle();
+    QCOMPARE(storedEntries(folder).last(), u"2016-02-01|水电燃气|1500||支出"_s);
+    QCOMPARE(w.items(1), (QStringList{u"支出"_s, u"收入"_s}));
+    QVERIFY(w.host.shown().isEmpty());
+}
+
+void AnalyseTest::deleteEntries_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<Host::Answer>("answer");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("totals");
+
+    QTest::newRow("one of two equal entries, by the Delete key")
+        << QList<int>{1} << false << Host::Answer::Yes
+        << QStringList{kCorrectable[0], kCorrectable[2], kCorrectable[3]}
+        << u"收入：5000 支出：1520 收支差额：3480"_s;
+    QTest::newRow("several, by the button")
+        << QList<int>{0, 2} << true << Host::Answer::Yes
+        << QStringList{kCorrectable[1], kCorrectable[3]} << u"收入：0 支出：1520 收支差额：-1520"_s;
+    QTest::newRow("answered 否") << QList<int>{0, 2} << false << Host::Answer::No << kCorrectable
+                                 << u"收入：5000 支出：1540 收支差额：3460"_s;
+    QTest::newRow("every entry") << QList<int>{0, 1, 2, 3} << true << Host::Answer::Yes
+                                 << QStringList() << u"收入：0 支出：0 收支差额：0"_s;
+}
+
+void AnalyseTest::deleteEntries()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(bool, byButton);
+    QFETCH(Host::Answer, answer);
+    QFETCH(QStringList, after);
+    QFETCH(QString, totals);
+    ProgramFolder folder;
+    store(folder, kToCorrect);
+    Window w(folder);
+    w.activate();
+    w.query(kFrom, kTo);
+    QPushButton *remove = w.button(u"CmdDelete"_s);
+    QCOMPARE(remove->text(), u"删  除"_s);
+    QVERIFY(!remove->isEnabled()); // nothing selected
+    selectRows(w.grid(), rows);
+    QVERIFY(remove->isEnabled());
+    w.host.answerNext(answer);
+    if (byButton) { // back over the four lists to the button, and Space
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), remove);
+        key(Qt::Key_Space);
+    } else {
+        key(Qt::Key_Delete);
+    }
+
+    QCOMPARE(w.host.shownTexts(),
+             QStringList{u"确定要删除选中的 %1 条收支记录吗？"_s.arg(rows.size())});
+    QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
+    QCOMPARE(storedEntries(folder), after);
+    QCOMPARE(w.gridColumn(2).size(), after.size());
+    QCOMPARE(w.totals(), totals);
+    QCOMPARE(w.button(u"CmdPrnt"_s)->isEnabled(), !after.isEmpty());
+    QCOMPARE(remove->isEnabled(), !after.isEmpty());
+    checkStoredState(folder);
+}
+
+// After a change the grid lists what it listed (the same dates, narrowing and note), and the
+// lists, totals and charts are those of the stored entries now; print and export take the
+// rows listed anew.
+void AnalyseTest::changesKeepTheListing()
+{
+    ProgramFolder folder;
+    store(folder, {{u"2016-01-01"_s, u"工资"_s, 5000.0, u"收入"_s},
+                   {u"2016-01-02"_s, u"餐饮"_s, 20.0, u"支出"_s, u"咖啡"_s},
+                   {u"2016-01-03"_s, u"住房"_s, 1500.0, u"支出"_s},
+                   {u"2016-01-04"_s, u"餐饮"_s, 30.0, u"支出"_s, u"咖啡豆"_s},
+                   {u"2016-01-05"_s, u"餐饮"_s, 99.0, u"收入"_s},
+                   {u"2017-01-01"_s, u"餐饮"_s, 7.0, u"支出"_s, u"咖啡"_s}});
+    Window w(folder);
+    w.activate();
+    w.query(kFrom, kTo);
+
+    // Narrowed to a type: an amount corrected. A date picked since is not the listing's.
+    w.list(1)->setCurrentRow(1);
+    w.find<DatePicker>(u"DTPicker2"_s)->setValue(QDate(2017, 12, 31));
+    typeIntoCell(w.grid(), 0, 2, u"25"_s);
+    QCOMPARE(w.items(1), (QStringList{u"收入"_s, u"支出"_s}));
+    QCOMPARE(w.items(3), (QStringList{u"5099"_s, u"1555"_s}));
+    QCOMPARE(w.list(1)->currentRow(), 1);
+    QCOMPARE(w.list(3)->currentRow(), 1);
+    QCOMPARE(w.items(2), (QStringList{u"餐饮"_s, u"住房"_s}));
+    QCOMPARE(w.items(4), (QStringList{u"55"_s, u"1500"_s}));
+    QCOMPARE(w.gridColumn(2), (QStringList{u"25"_s, u"1500"_s, u"30"_s}));
+    QCOMPARE(w.totals(), u"收入：5099 支出：1555 收支差额：3544"_s);
+    QCOMPARE(w.chartColumns(2), (QStringList{u"收入\r 5099=5099"_s, u"支出\r 1555=1555"_s}));
+    QCOMPARE(w.chartColumns(3), QStringList{u"支出 100.00%=1555"_s});
+    QCOMPARE(w.grid()->view()->currentIndex().row(), 0);
+
+    // Narrowed to a category: an entry moved to another category leaves the grid.
+    w.find<DatePicker>(u"DTPicker2"_s)->setValue(kTo);
+    w.list(2)->setCurrentRow(0);
+    QCOMPARE(w.gridColumn(2), (QStringList{u"25"_s, u"30"_s, u"99"_s}));
+    typeIntoCell(w.grid(), 1, 1, u"住房"_s);
+    QCOMPARE(w.gridColumn(2), (QStringList{u"25"_s, u"99"_s}));
+    QCOMPARE(w.items(2), (QStringList{u"餐饮"_s, u"住房"_s}));
+    QCOMPARE(w.items(4), (QStringList{u"25"_s, u"1530"_s}));
+    QCOMPARE(w.list(2)->currentRow(), 0);
+    QCOMPARE(w.list(1)->currentRow(), 1);
+    QCOMPARE(w.grid()->view()->currentIndex().row(), 1);
+
+    // Searching a note: a deletion keeps the search.
+    w.find<QLineEdit>(u"TextFind"_s)->setText(u"咖啡"_s);
+    w.query(kFrom, kTo);
+    QCOMPARE(w.gridColumn(2), (QStringList{u"25"_s, u"30"_s}));
+    selectRows(w.grid(), {0});
+    w.host.answerNext(Host::Answer::Yes);
+    key(Qt::Key_Delete);
+    QCOMPARE(w.gridColumn(2), QStringList{u"30"_s});
+    QCOMPARE(w.items(1), QStringList{u"支出"_s});
+    QCOMPARE(w.totals(), u"收入：0 支出：30 收支差额：-30"_s);
+
+    QTemporaryDir out;
+    w.host.saveNameNext(out.filePath(u"咖啡"_s));
+    w.button(u"CmdSave"_s)->click();
+    const Sheet sheet = XlsxReader::readFirstSheet(out.filePath(u"咖啡.xlsx"_s));
+    QCOMPARE(sheet.rows.size(), 2);
+    QCOMPARE(sheet.rows[1].cell(3).toText(), u"咖啡豆"_s);
+    QCOMPARE(w.host.shownTexts(), QStringList{u"确定要删除选中的 1 条收支记录吗？"_s});
+    checkStoredState(folder);
 }
 
 void AnalyseTest::nullValues()

@@ -4,6 +4,7 @@
 // delivers them, for the window's tests.
 #include "DataGrid.h"
 #include "DatePicker.h"
+#include "GridKeys.h"
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
 #include "frmRecord.h"
@@ -17,28 +18,6 @@
 using namespace Qt::StringLiterals;
 
 inline const QDateTime kNow(QDate(2026, 3, 15), QTime(20, 30));
-
-// Where the platform delivers a key: to an open pop-up (a completer's list) first, else to the
-// widget that has the focus.
-inline QWidget *keyTarget()
-{
-    QWidget *popup = QApplication::activePopupWidget();
-    return popup ? popup : QApplication::focusWidget();
-}
-
-inline void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(keyTarget(), key, modifiers);
-}
-
-// Types text key by key, Chinese characters included, as the keyboard would (or into the
-// widget given).
-inline void type(const QString &text, QWidget *widget = nullptr)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget ? widget : keyTarget(), Qt::Key_unknown,
-                            QString(c), Qt::NoModifier);
-}
 
 struct Window
 {

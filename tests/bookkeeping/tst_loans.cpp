@@ -90,46 +90,21 @@ QStringList totals(Window &w)
     return {w.text(5)->text(), w.text(6)->text(), w.text(7)->text(), w.text(8)->text()};
 }
 
-// Lets the grid finish what a key started: an editor commits, and the window hears of it, a
-// little after the key.
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Moves the grid's cursor to a cell, as the arrow keys would.
+// The loans grid's cursor to a cell, a cell typed into, rows selected and deleted.
 void goTo(Window &w, int row, int column)
 {
-    QTableView *view = w.grid(2)->view();
-    view->setFocus();
-    view->setCurrentIndex(view->model()->index(row, column));
+    goToCell(w.grid(2), row, column);
 }
 
-// F2 on a cell of the loans grid, the text typed over the cell's, then Enter (or Escape).
 void typeIntoCell(Window &w, int row, int column, const QString &typed,
                   Qt::Key end = Qt::Key_Return)
 {
-    goTo(w, row, column);
-    key(Qt::Key_F2);
-    if (typed.isEmpty())
-        key(Qt::Key_Backspace); // the cell's text is selected in its editor
-    type(typed);
-    key(end);
-    settle();
+    typeIntoCell(w.grid(2), row, column, typed, end);
 }
 
-// Selects rows of the loans grid (Ctrl+Space on each) and presses Delete.
 void deleteRows(Window &w, const QList<int> &rows)
 {
-    QTableView *view = w.grid(2)->view();
-    goTo(w, rows.first(), 0);
-    view->selectionModel()->clearSelection();
-    for (int row : rows) {
-        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
-                                                QItemSelectionModel::NoUpdate);
-        key(Qt::Key_Space, Qt::ControlModifier);
-    }
+    selectRows(w.grid(2), rows);
     key(Qt::Key_Delete);
 }
 

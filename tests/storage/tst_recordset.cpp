@@ -444,6 +444,19 @@ void RecordsetTest::selectsByAnIndexedColumnAreReadByPages()
         Recordset::open(db_, source, Recordset::Access::ReadWrite,
                         countKnown ? std::optional<int>(int(expected.size())) : std::nullopt);
     QCOMPARE(rs->recordCount(), expected.size());
+    {
+        // From the first page straight to the last row: the rest comes in one page.
+        const auto jump = Recordset::open(db_, source);
+        QCOMPARE(jump->valueAt(0, 3).toString(), expected.first());
+        QCOMPARE(jump->valueAt(int(expected.size()) - 1, 3).toString(), expected.last());
+        QCOMPARE(jump->valueAt(int(expected.size()) / 2, 3).toString(),
+                 expected[expected.size() / 2]);
+        // A row found by its rowid ("r7" is the eighth row added).
+        const int middle = int(expected.size()) / 2;
+        const auto find = Recordset::open(db_, source);
+        QCOMPARE(find->rowOf(expected[middle].mid(1).toLongLong() + 1), middle);
+        QCOMPARE(find->rowOf(n + 1), -1);
+    }
     // Rows added before the pages are read: one through the recordset comes last, once; one
     // added elsewhere is not a member.
     rs->addNew();
