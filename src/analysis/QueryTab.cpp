@@ -283,6 +283,7 @@ void frmAnalyse::DataGrid1_EditRequested(int row, int column, const QVariant &va
         });
         if (!known)
             return host_.tell(u"没有该收支分类！"_s);
+        emit storedDataChanged();
         relist(entry, row, column);
     });
     DataGrid1->view()->setFocus(); // on with the next cell, wherever the editor left the focus
@@ -316,6 +317,7 @@ void frmAnalyse::deleteEntries(const QList<int> &rows)
                 shown.deleteRows(rows, [&](int done, int total) { progress(done, total); });
             });
         }
+        emit storedDataChanged();
         relist(std::nullopt, rows.first(), 0);
     });
     DataGrid1->view()->setFocus();

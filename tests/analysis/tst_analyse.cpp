@@ -607,11 +607,13 @@ void AnalyseTest::editCell()
     Window w(folder);
     w.activate();
     w.query(kFrom, kTo);
+    QSignalSpy changed(&w.analyse, &ChildWindow::storedDataChanged); // the overview follows
     typeIntoCell(w.grid(), 1, column, typed);
 
     QStringList expected = kCorrectable;
     expected[1] = after;
     QCOMPARE(storedEntries(folder), expected);
+    QCOMPARE(changed.size(), after == kCorrectable[1] ? 0 : 1);
     QCOMPARE(w.host.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(w.totals(), totals);
     const int current = w.grid()->view()->currentIndex().row();
@@ -681,6 +683,7 @@ void AnalyseTest::deleteEntries()
     QVERIFY(!remove->isEnabled()); // nothing selected
     selectRows(w.grid(), rows);
     QVERIFY(remove->isEnabled());
+    QSignalSpy changed(&w.analyse, &ChildWindow::storedDataChanged); // the overview follows
     w.host.answerNext(answer);
     if (byButton) { // back over the four lists to the button, and Space
         for (int i = 0; i < 5; ++i)
@@ -695,6 +698,7 @@ void AnalyseTest::deleteEntries()
              QStringList{u"确定要删除选中的 %1 条收支记录吗？"_s.arg(rows.size())});
     QCOMPARE(w.host.shown().first().buttons, Host::Buttons::YesNoDefaultNo);
     QCOMPARE(storedEntries(folder), after);
+    QCOMPARE(changed.size(), answer == Host::Answer::Yes ? 1 : 0);
     QCOMPARE(w.gridColumn(2).size(), after.size());
     QCOMPARE(w.totals(), totals);
     QCOMPARE(w.button(u"CmdPrnt"_s)->isEnabled(), !after.isEmpty());
