@@ -199,6 +199,7 @@ QString firstVersionCopy(const QString &main, const QString &to)
     db->executeScript(
         u"DROP TRIGGER jz_daysum_add; DROP TRIGGER jz_daysum_remove; "
         u"DROP TRIGGER jz_daysum_change; DROP TABLE jz_daysum; DROP TABLE 预算表; "
+        u"DROP TRIGGER jz_budget_category_removed; DROP TRIGGER jz_budget_category_renamed; "
         u"DROP TABLE 定期表; DELETE FROM jz_rowcount WHERE tbl IN ('预算表', '定期表'); "
         u"PRAGMA user_version = 0"_s);
     return to;
