@@ -231,8 +231,7 @@ std::optional<SingleTableSelect> singleTableSelect(const QString &source)
     const size_t after = i + 2;
     const bool trailingSemicolon = after < tokens.size() && tokens.back().text(source) == u";";
     const bool onlySemicolon = trailingSemicolon && after + 1 == tokens.size();
-    if (after < tokens.size() && !onlySemicolon && !word(after, u"WHERE") &&
-        !word(after, u"ORDER"))
+    if (after < tokens.size() && !onlySemicolon && !word(after, u"WHERE") && !word(after, u"ORDER"))
         return std::nullopt;
 
     // Nothing that groups rows or combines selects at the top level.
