@@ -5,6 +5,11 @@
 
 #include "BenchCommon.h"
 #include "Host.h"
+#include "JzdbVfs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 class BenchHost : public Host
 {
@@ -42,3 +47,23 @@ protected:
 private:
     QString folder_;
 };
+
+// The frame of a benchmark program that shows windows: Qt draws offscreen unless told otherwise,
+// the database format is registered and `work` gets a fresh temporary folder; a storage error
+// ends the program with its message. Returns the program's exit status.
+inline int runWithWindows(int argc, char **argv, const std::function<int(const QDir &)> &work)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    jzdb::registerVfs();
+    try {
+        return work(QDir(folder.path()));
+    } catch (const StorageError &e) {
+        note(e.message().toLocal8Bit().constData());
+        return 1;
+    }
+}

@@ -11,13 +11,11 @@
 #include "BenchHost.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
-#include "JzdbVfs.h"
 #include "SchemaVersion.h"
 #include "frmAnalyse.h"
 #include "frmLogin.h"
 #include "frmMain.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
@@ -302,17 +300,13 @@ void printFigure(const char *name, const std::vector<double> &ours,
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder, small;
-    if (!folder.isValid() || !small.isValid())
-        return 1;
-    jzdb::registerVfs();
-    try {
-        const QString main = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
+    return runWithWindows(argc, argv, [](const QDir &folder) {
+        QTemporaryDir small;
+        if (!small.isValid())
+            return 1;
+        const QString main = folder.filePath(u"QMDB.MDB"_s);
         buildMainDatabase(main, kRows);
-        const QString plain = plainCopy(main, QDir(folder.path()).filePath(u"plain.db"_s));
+        const QString plain = plainCopy(main, folder.filePath(u"plain.db"_s));
         // start_1m: from the login window to the main window.
         std::vector<double> oursStart, rawStart;
         for (int run = 0; run < kRuns; ++run) {
@@ -388,8 +382,8 @@ int main(int argc, char **argv)
 
         // daysum_migrate_1m: a file of the first version brought up to date.
         std::vector<double> oursMigrate, rawMigrate;
-        const QString old = QDir(folder.path()).filePath(u"old.MDB"_s);
-        const QString oldPlain = QDir(folder.path()).filePath(u"oldplain.db"_s);
+        const QString old = folder.filePath(u"old.MDB"_s);
+        const QString oldPlain = folder.filePath(u"oldplain.db"_s);
         for (int run = 0; run < 3; ++run) {
             firstVersionCopy(main, old);
             plainCopy(old, oldPlain);
@@ -415,9 +409,6 @@ int main(int argc, char **argv)
                 note("the report was not printed");
         }
         printFigure("print_pdf_10k", oursPrint, rawPrint);
-    } catch (const StorageError &e) {
-        note(e.message().toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

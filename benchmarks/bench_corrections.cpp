@@ -9,15 +9,12 @@
 #include "BenchHost.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
-#include "JzdbVfs.h"
 #include "Recordset.h"
 #include "frmAnalyse.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -111,17 +108,10 @@ double changeRaw(const QString &plain, const char *sql, const std::vector<qint64
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
-    jzdb::registerVfs();
-    try {
-        const QString main = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
+    return runWithWindows(argc, argv, [](const QDir &folder) {
+        const QString main = folder.filePath(u"QMDB.MDB"_s);
         buildMainDatabase(main, kRows);
-        const QString plain = plainCopy(main, QDir(folder.path()).filePath(u"plain.db"_s));
+        const QString plain = plainCopy(main, folder.filePath(u"plain.db"_s));
         Window window(folder.path());
         const int amountColumn = 2;
 
@@ -159,9 +149,6 @@ int main(int argc, char **argv)
                 note("the entries were not deleted");
         }
         print("delete_1000_1m", median(oursDelete), median(rawDelete));
-    } catch (const StorageError &e) {
-        note(e.message().toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -8,11 +8,9 @@
 #include "JzdbVfs.h"
 #include "frmRecord.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -66,17 +64,10 @@ double queryRaw(sqlite3 *db, QString &lent)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
-    jzdb::registerVfs();
-    try {
-        const QString db = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
+    return runWithWindows(argc, argv, [](const QDir &folder) {
+        const QString db = folder.filePath(u"QMDB.MDB"_s);
         buildLoanDatabase(db, kLoans);
-        Schema::createStagingDatabase(QDir(folder.path()).filePath(u"XLSDB.MDB"_s));
+        Schema::createStagingDatabase(folder.filePath(u"XLSDB.MDB"_s));
 
         BenchHost host(folder.path());
         frmRecord record(host);
@@ -97,9 +88,6 @@ int main(int argc, char **argv)
         }
         sqlite3_close_v2(raw);
         print("loan_query_100k", median(ours), median(baseline));
-    } catch (const StorageError &e) {
-        note(e.message().toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -6,13 +6,10 @@
 
 #include "BenchCommon.h"
 #include "BenchHost.h"
-#include "JzdbVfs.h"
 #include "frmOverview.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -125,18 +122,11 @@ double openOverview(OverviewHost &host)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
-    jzdb::registerVfs();
-    try {
-        const QString main = QDir(folder.path()).filePath(u"QMDB.MDB"_s);
+    return runWithWindows(argc, argv, [](const QDir &folder) {
+        const QString main = folder.filePath(u"QMDB.MDB"_s);
         buildMainDatabase(main, kRows);
         addBudgetsAndRecurring(main);
-        const QString plain = plainCopy(main, QDir(folder.path()).filePath(u"plain.db"_s));
+        const QString plain = plainCopy(main, folder.filePath(u"plain.db"_s));
         sqlite3 *raw = rawOpen(plain, nullptr);
         rawExec(raw, "PRAGMA cache_size=-8192");
         OverviewHost host(folder.path());
@@ -174,9 +164,6 @@ int main(int argc, char **argv)
         sqlite3_close_v2(raw);
         if (host.messages > 0)
             return 1;
-    } catch (const StorageError &e) {
-        note(e.message().toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -12,11 +12,9 @@
 #include "JzdbVfs.h"
 #include "frmRecord.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -327,23 +325,15 @@ qint64 count(const QString &path, const QString &table)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir temporary;
-    if (!temporary.isValid())
-        return 1;
-    jzdb::registerVfs();
-    const QDir dir(temporary.path());
-    dir.mkpath(u"large"_s);
-    dir.mkpath(u"small"_s);
-    dir.mkpath(u"close"_s);
-    const QString large = dir.filePath(u"large"_s), small = dir.filePath(u"small"_s);
-    const QString closing = dir.filePath(u"close"_s);
-    const QString largeDb = QDir(large).filePath(u"QMDB.MDB"_s);
-    const QString closeDb = QDir(closing).filePath(u"QMDB.MDB"_s);
-    const QString pristine = dir.filePath(u"pristine.MDB"_s);
-    try {
+    return runWithWindows(argc, argv, [](const QDir &dir) {
+        dir.mkpath(u"large"_s);
+        dir.mkpath(u"small"_s);
+        dir.mkpath(u"close"_s);
+        const QString large = dir.filePath(u"large"_s), small = dir.filePath(u"small"_s);
+        const QString closing = dir.filePath(u"close"_s);
+        const QString largeDb = QDir(large).filePath(u"QMDB.MDB"_s);
+        const QString closeDb = QDir(closing).filePath(u"QMDB.MDB"_s);
+        const QString pristine = dir.filePath(u"pristine.MDB"_s);
         buildMainDatabase(largeDb, kLargeRows);
         addLoans(largeDb);
         buildMainDatabase(QDir(small).filePath(u"QMDB.MDB"_s), kSmallRows);
@@ -404,9 +394,6 @@ int main(int argc, char **argv)
             sqlite3_close_v2(raw);
         }
         print("save_entry_1m", median(save), median(saveBase));
-    } catch (const StorageError &e) {
-        note(e.message().toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -2,6 +2,7 @@
 // deleting the listed entries, the line chart by month, year or day, and the printed report
 // (recorded, and printed to a real PDF).
 #include "Chart.h"
+#include "ChildNamed.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
@@ -104,9 +105,7 @@ struct Window
     DataGrid *grid() const { return find<DataGrid>(u"DataGrid1"_s); }
     template <typename T> T *find(const QString &name) const
     {
-        auto *found = analyse.findChild<T *>(name);
-        Q_ASSERT(found);
-        return found;
+        return childNamed<T>(&analyse, name);
     }
     QListWidget *list(int n) const { return find<QListWidget>(u"List%1"_s.arg(n)); }
     QStringList items(int n) const

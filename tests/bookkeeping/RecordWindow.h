@@ -2,6 +2,7 @@
 
 // The bookkeeping window opened on a test program folder, and keys delivered as the platform
 // delivers them, for the window's tests.
+#include "ChildNamed.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "GridKeys.h"
@@ -41,12 +42,7 @@ struct Window
         delete record;
         record = nullptr;
     }
-    template <typename T> T *find(const QString &name) const
-    {
-        auto *found = record->findChild<T *>(name);
-        Q_ASSERT(found);
-        return found;
-    }
+    template <typename T> T *find(const QString &name) const { return childNamed<T>(record, name); }
     QComboBox *combo(int n) const { return find<QComboBox>(u"Combo%1"_s.arg(n)); }
     QLineEdit *text(int n) const { return find<QLineEdit>(u"Text%1"_s.arg(n)); }
     DatePicker *picker(int n) const { return find<DatePicker>(u"DTPicker%1"_s.arg(n)); }

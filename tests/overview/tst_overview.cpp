@@ -1,6 +1,7 @@
 // The overview: the month's sums, its expense pie, the twelve months, budgets and recurring
 // entries, stepping through months by keys, and reading again when others change the data.
 #include "Chart.h"
+#include "ChildNamed.h"
 #include "DataGrid.h"
 #include "MonthFigures.h"
 #include "ProgramFolder.h"
@@ -52,9 +53,7 @@ struct Overview
     }
     template <typename T> T *find(const QString &name) const
     {
-        auto *found = window.findChild<T *>(name);
-        Q_ASSERT(found);
-        return found;
+        return childNamed<T>(&window, name);
     }
     QString label(int n) const { return find<QLabel>(u"Label%1"_s.arg(n))->text(); }
     QStringList totals() const { return {label(2), label(3), label(4)}; }

@@ -1,4 +1,5 @@
 // The settings window: types, categories, the password and the backup folder.
+#include "ChildNamed.h"
 #include "DataGrid.h"
 #include "ProgramFolder.h"
 #include "SchemaVersion.h"
@@ -27,9 +28,7 @@ struct Window
     }
     template <typename T> T *find(const QString &name) const
     {
-        auto *found = settings.findChild<T *>(name);
-        Q_ASSERT(found);
-        return found;
+        return childNamed<T>(&settings, name);
     }
     QLineEdit *text(int n) const { return find<QLineEdit>(u"Text%1"_s.arg(n)); }
     void click(int n) const { find<QPushButton>(u"Command%1"_s.arg(n))->click(); }

@@ -1,5 +1,6 @@
 // The settings window's monthly budgets and recurring entries, and a restored backup keeping
 // them.
+#include "ChildNamed.h"
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "ProgramFolder.h"
@@ -29,9 +30,7 @@ struct Window
     }
     template <typename T> T *find(const QString &name) const
     {
-        auto *found = settings.findChild<T *>(name);
-        Q_ASSERT(found);
-        return found;
+        return childNamed<T>(&settings, name);
     }
     QTableWidget *budgets() const { return find<QTableWidget>(u"Grid1"_s); }
     int budgetRow(const QString &category) const
