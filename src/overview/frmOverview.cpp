@@ -238,9 +238,12 @@ void frmOverview::showTotals(const DaySums::IncomeExpense &totals)
 void frmOverview::drawExpensePie(const MonthFigures::Month &figures)
 {
     const auto slices = MonthFigures::pieSlices(figures.expenseByCategory);
+    const bool spent = figures.totals.expense.units() > 0;
+    // An empty pie says why it is empty.
+    Frame1->setTitle(spent ? u"支出构成"_s : u"支出构成（该月没有支出）"_s);
     MSChart1->setChartType(Chart::Type::Pie);
     MSChart1->setRowCount(1);
-    MSChart1->setColumnCount(figures.totals.expense.units() > 0 ? int(slices.size()) : 0);
+    MSChart1->setColumnCount(spent ? int(slices.size()) : 0);
     MSChart1->setRow(1);
     MSChart1->setShowLegend(true);
     for (int c = 0; c < MSChart1->columnCount(); ++c) {

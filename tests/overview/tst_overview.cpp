@@ -148,6 +148,9 @@ void OverviewTest::monthSums()
     Overview overview(folder);
     QCOMPARE(overview.label(1), u"2026年3月"_s);
     QCOMPARE(overview.totals(), totals);
+    const bool spent = totals[1] != u"支出：0 元"_s;
+    QCOMPARE(overview.find<QGroupBox>(u"Frame1"_s)->title(),
+             spent ? u"支出构成"_s : u"支出构成（该月没有支出）"_s);
     QVERIFY(overview.host.shown().isEmpty());
     QCOMPARE(folder.lockByte(), 0);
 }
