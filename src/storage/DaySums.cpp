@@ -31,11 +31,12 @@ struct TextHash
     }
 };
 
-// The group of a row of 收支表 (`row` is new or old): Null matches Null.
-QString sameGroup(const QString &row)
+// The group of a row of 收支表 (`row` is new or old), as a condition on the rows of jz_daysum or,
+// with the date column 收支日期, of 收支表: Null matches Null.
+QString sameGroup(const QString &row, const QString &dateColumn = u"日期"_s)
 {
-    return u"日期 IS %1.收支日期 AND 收支类别 IS %1.收支类别 AND 内容分类 IS %1.内容分类"_s.arg(
-        row);
+    return u"%2 IS %1.收支日期 AND 收支类别 IS %1.收支类别 AND 内容分类 IS %1.内容分类"_s.arg(
+        row, dateColumn);
 }
 
 QString addRow(const QString &row)
@@ -54,10 +55,10 @@ QString removeRow(const QString &row)
 {
     const QString units = Sql::units(row + u".收支金额"_s);
     return u"UPDATE jz_daysum SET 笔数 = 笔数 - 1, 金额 = 金额 - %3, 首行 = CASE WHEN 首行 = "
-           u"%1.rowid THEN coalesce((SELECT min(rowid) FROM 收支表 WHERE 收支日期 IS %1.收支日期 "
-           u"AND 收支类别 IS %1.收支类别 AND 内容分类 IS %1.内容分类), 0) ELSE 首行 END "
+           u"%1.rowid THEN coalesce((SELECT min(rowid) FROM 收支表 WHERE %4), 0) ELSE 首行 END "
            u"WHERE %2;\n"
-           u"DELETE FROM jz_daysum WHERE %2 AND 笔数 = 0;\n"_s.arg(row, sameGroup(row), units);
+           u"DELETE FROM jz_daysum WHERE %2 AND 笔数 = 0;\n"_s.arg(row, sameGroup(row), units,
+                                                                   sameGroup(row, u"收支日期"_s));
 }
 
 } // namespace
