@@ -12,6 +12,7 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "SchemaVersion.h"
+#include "ShownAnalysis.h"
 #include "frmAnalyse.h"
 #include "frmLogin.h"
 #include "frmMain.h"
@@ -52,20 +53,10 @@ public:
     QString pdf;
 };
 
-// The analysis window on a program folder, shown as the user sees it.
-struct Window
+// The analysis window as the user sees it, with what these figures do in it.
+struct Window : ShownAnalysis<PrintingHost>
 {
-    explicit Window(const QString &folder) : host(folder), analyse(host)
-    {
-        analyse.Form_Load();
-        analyse.resize(1200, 800);
-        analyse.show();
-        QCoreApplication::processEvents();
-    }
-    template <typename T> T *find(const QString &name) const
-    {
-        return analyse.findChild<T *>(name);
-    }
+    using ShownAnalysis::ShownAnalysis;
     // The query as the button runs it, with the charts drawn.
     double query(const QDate &from, const QDate &to)
     {
@@ -105,8 +96,6 @@ struct Window
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    PrintingHost host;
-    frmAnalyse analyse;
 };
 
 // Raw SQLite computing a line chart's sums of the expense types over a range, per period

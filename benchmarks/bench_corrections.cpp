@@ -10,6 +10,7 @@
 #include "DataGrid.h"
 #include "DatePicker.h"
 #include "Recordset.h"
+#include "ShownAnalysis.h"
 #include "frmAnalyse.h"
 
 #include <QDir>
@@ -37,25 +38,19 @@ protected:
     }
 };
 
-// The analysis window on a program folder, shown as the user sees it.
-struct Window
+// The analysis window as the user sees it, with what these figures do in it.
+struct Window : ShownAnalysis<YesHost>
 {
-    explicit Window(const QString &folder) : host(folder), analyse(host)
-    {
-        analyse.Form_Load();
-        analyse.resize(1200, 800);
-        analyse.show();
-        QCoreApplication::processEvents();
-    }
-    DataGrid *grid() const { return analyse.findChild<DataGrid *>(u"DataGrid1"_s); }
+    using ShownAnalysis::ShownAnalysis;
+    DataGrid *grid() const { return find<DataGrid>(u"DataGrid1"_s); }
     // The query of one month, as the button runs it.
     void queryMonth(const QDate &first)
     {
-        analyse.findChild<DatePicker *>(u"DTPicker1"_s)->setValue(first);
-        analyse.findChild<DatePicker *>(u"DTPicker2"_s)->setValue(first.addMonths(1).addDays(-1));
+        find<DatePicker>(u"DTPicker1"_s)->setValue(first);
+        find<DatePicker>(u"DTPicker2"_s)->setValue(first.addMonths(1).addDays(-1));
         analyse.CmdQuery_Click();
         QCoreApplication::processEvents();
-        if (analyse.findChild<QListWidget *>(u"List1"_s)->count() == 0)
+        if (find<QListWidget>(u"List1"_s)->count() == 0)
             note("the query found no groups");
     }
     // The rowids of listed rows.
@@ -75,8 +70,6 @@ struct Window
             grid()->view()->viewport()->repaint();
         });
     }
-    YesHost host;
-    frmAnalyse analyse;
 };
 
 // Raw SQLite: one statement per rowid in one transaction (an UPDATE of the amount, or a DELETE),
